@@ -1,0 +1,89 @@
+#include "stage/file_utils.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace stage {
+
+namespace {
+std::string withSeparator(std::string path) {
+    if (path.empty() || path.back() != '/') path.push_back('/');
+    return path;
+}
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+    static FileUtils utils;
+    return utils;
+}
+
+void FileUtils::setResourceRoot(const std::string& root) { resourceRoot_ = root.empty() ? root : withSeparator(root); }
+
+void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+    if (name.empty()) return {};
+    if (name[0] == '/') return isFileExist(name) ? name : std::string();
+    for (const std::string& dir : searchPaths_) {
+        std::string candidate = resourceRoot_ + withSeparator(dir) + name;
+        if (isFileExist(candidate)) return candidate;
+    }
+    std::string candidate = resourceRoot_ + name;
+    return isFileExist(candidate) ? candidate : std::string();
+}
+
+void FileUtils::setWritablePath(const std::string& path) { writablePath_ = withSeparator(path); }
+
+bool FileUtils::isFileExist(const std::string& path) const {
+    struct stat info;
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool FileUtils::removeFile(const std::string& path) const { return !path.empty() && ::unlink(path.c_str()) == 0; }
+
+bool FileUtils::getDataFromFile(const std::string& path, std::vector<uint8_t>& out) const {
+    out.clear();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    bool ok = true;
+    uint8_t buffer[65536];
+    for (;;) {
+        size_t n = std::fread(buffer, 1, sizeof buffer, file);
+        out.insert(out.end(), buffer, buffer + n);
+        if (n < sizeof buffer) {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    if (!ok) out.clear();
+    return ok;
+}
+
+bool FileUtils::getStringFromFile(const std::string& path, std::string& out) const {
+    std::vector<uint8_t> data;
+    if (!getDataFromFile(path, data)) {
+        out.clear();
+        return false;
+    }
+    out.assign(data.begin(), data.end());
+    return true;
+}
+
+bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) const {
+    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    FILE* file = std::fopen(temp.c_str(), "wb");
+    if (file == nullptr) return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(::fileno(file)) == 0 && ok;
+    ok = std::fclose(file) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
+    return ok;
+}
+
+}  // namespace stage

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace stage {
+
+// The engine's one log function. The platform decides where lines go (stderr on
+// the desktop, the system log on Android); a sink lets tests see them too.
+void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+using LogSink = std::function<void(const std::string& line)>;
+void setLogSink(LogSink sink);  // an empty sink removes it
+
+namespace platform {
+void writeLogLine(const std::string& line);
+}
+
+}  // namespace stage

@@ -1,0 +1,11 @@
+#include <android/log.h>
+
+#include "stage/log.h"
+
+namespace stage::platform {
+
+void writeLogLine(const std::string& line) {
+    __android_log_print(ANDROID_LOG_DEBUG, "stage", "%s", line.c_str());
+}
+
+}  // namespace stage::platform
