@@ -22,7 +22,13 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(const std::string& root) { resourceRoot_ = root.empty() ? root : withSeparator(root); }
 
-void FileUtils::addSearchPath(const std::string& path) { searchPaths_.push_back(path); }
+void FileUtils::addSearchPath(const std::string& path) {
+    // A second launch in the same process must not lengthen every look-up.
+    for (const std::string& existing : searchPaths_) {
+        if (existing == path) return;
+    }
+    searchPaths_.push_back(path);
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
     if (name.empty()) return {};
