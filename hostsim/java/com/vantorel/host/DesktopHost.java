@@ -1,0 +1,324 @@
+package com.vantorel.host;
+
+import com.vantorel.jni.Host;
+import com.vantorel.jni.HostBridge;
+import com.vantorel.jni.NativeHelper;
+import com.vantorel.stage.Engine;
+import java.io.File;
+import java.io.IOException;
+import java.io.Writer;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Paths;
+import java.util.ArrayList;
+import java.util.Arrays;
+import java.util.List;
+import java.util.Locale;
+import java.util.PriorityQueue;
+import java.util.concurrent.ConcurrentLinkedQueue;
+
+/**
+ * The desktop stand-in for the app's Java side. It loads libpipacore, owns the engine's main
+ * thread and drives it the way Android's renderer thread would (one Engine.nativeFrame(dt) per
+ * frame), answers the host methods, and calls every native callback on that same thread. It
+ * prints, with the frame clock, the label texts as they change and the host calls the core made.
+ */
+public final class DesktopHost {
+    private static final double TAP_SECONDS = 0.05;
+    private static final double SWIPE_SECONDS = 0.2;
+
+    /** A task for the engine thread at a frame-clock time; ties keep their order. */
+    private static final class Timed implements Comparable<Timed> {
+        final double time;
+        final long order;
+        final Runnable task;
+
+        Timed(double time, long order, Runnable task) {
+            this.time = time;
+            this.order = order;
+            this.task = task;
+        }
+
+        @Override
+        public int compareTo(Timed other) {
+            int byTime = Double.compare(time, other.time);
+            return byTime != 0 ? byTime : Long.compare(order, other.order);
+        }
+    }
+
+    private final DesktopOptions options;
+    private final ConcurrentLinkedQueue<Runnable> posted = new ConcurrentLinkedQueue<>();
+    private final PriorityQueue<Timed> timed = new PriorityQueue<>();
+    private long timedOrder = 0;
+    private volatile double clock = 0.0;
+    private boolean inBackground = false;
+    private boolean textsAvailable = true;
+    private List<String> shownTexts = new ArrayList<>();
+    private int exitCode = 0;
+
+    private DesktopHost(DesktopOptions options) {
+        this.options = options;
+    }
+
+    public static void main(String[] args) {
+        System.exit(run(args));
+    }
+
+    /** Runs the app for the configured time; returns the exit status (0 when all went well). */
+    public static int run(String[] args) {
+        DesktopOptions options;
+        try {
+            options = DesktopOptions.parse(args);
+        } catch (IllegalArgumentException e) {
+            if (!e.getMessage().isEmpty()) System.err.println("DesktopHost: " + e.getMessage());
+            System.err.println(DesktopOptions.USAGE);
+            return e.getMessage().isEmpty() ? 0 : 2;
+        }
+        if (!loadCore()) return 1;
+        new File(options.writablePath).mkdirs();
+        if (!options.server.isEmpty()) System.setProperty("pipa.content.server", options.server);
+
+        DesktopHost host = new DesktopHost(options);
+        Thread engine = new Thread(host::runEngine, "engine-main");
+        engine.start();
+        try {
+            engine.join();
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+            return 1;
+        }
+        return host.exitCode;
+    }
+
+    private static boolean loadCore() {
+        String path = System.getProperty("pipa.core.library");
+        try {
+            if (path != null && !path.isEmpty()) {
+                System.load(path);
+            } else {
+                System.loadLibrary("pipacore");
+            }
+            return true;
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("DesktopHost: cannot load libpipacore: " + e.getMessage());
+            return false;
+        }
+    }
+
+    /** The frame clock: seconds of the frame being run. */
+    double clock() {
+        return clock;
+    }
+
+    /** Hands a task to the engine thread from any thread; it runs before the next frame. */
+    void post(Runnable task) {
+        posted.add(task);
+    }
+
+    /** Runs a task on the engine thread once the frame clock has advanced by the delay. */
+    void scheduleAfter(double seconds, Runnable task) {
+        scheduleAt(clock + seconds, task);
+    }
+
+    void scheduleAt(double time, Runnable task) {
+        timed.add(new Timed(time, timedOrder++, task));
+    }
+
+    /** One line of what a person would watch, stamped with the frame clock. */
+    void note(String who, String what) {
+        System.out.printf(Locale.ROOT, "[%8.3f] %-6s %s%n", clock, who, what);
+    }
+
+    private void runEngine() {
+        Host previous = HostBridge.getHost();
+        Writer trace = null;
+        WavWriter wav = null;
+        try {
+            if (options.tracePath != null) {
+                trace = Files.newBufferedWriter(Paths.get(options.tracePath), StandardCharsets.UTF_8);
+            }
+            if (options.wavPath != null) wav = new WavWriter(options.wavPath, PluckSynth.RATE);
+            DesktopAnswers answers = new DesktopAnswers(options, this, new SamplePlayer(wav));
+            Host traced = CallTrace.wrap(answers, this, trace, options.printCalls);
+            HostBridge.setHost(traced);
+            for (DesktopOptions.Event event : options.events) scheduleEvent(event);
+            loop(answers);
+            if (options.printCalls) CallTrace.of(traced).printCounts(System.out);
+        } catch (UnsatisfiedLinkError e) {
+            System.err.println("DesktopHost: the core lacks an entry point: " + e.getMessage());
+            exitCode = 1;
+        } catch (IOException | RuntimeException e) {
+            System.err.println("DesktopHost: " + e);
+            exitCode = 1;
+        } finally {
+            HostBridge.setHost(previous);
+            closeQuietly(trace);
+            closeQuietly(wav);
+        }
+    }
+
+    private void loop(DesktopAnswers answers) {
+        double dt = 1.0 / options.fps;
+        long frames = Math.round(options.seconds * options.fps);
+        note("engine", String.format(Locale.ROOT, "start %dx%d, %.0f fps, %s clock, %.1f s",
+                options.frameWidth, options.frameHeight, options.fps,
+                options.accelerated ? "accelerated" : "real-time", options.seconds));
+        Engine.nativeInit(options.frameWidth, options.frameHeight, options.writablePath,
+                options.resourceRoot);
+        long started = System.nanoTime();
+        for (long frame = 0; frame < frames; ++frame) {
+            clock = frame * dt;
+            if (options.accelerated) answers.requests().awaitAnswers();
+            runDueTasks();
+            if (!inBackground) {
+                Engine.nativeFrame((float) dt);
+                reportTexts();
+            }
+            answers.renderSound(clock + dt);
+            if (!options.accelerated) sleepUntil(started, clock + dt);
+        }
+        clock = frames * dt;
+        Engine.nativeShutdown();
+        note("engine", "stop");
+    }
+
+    private void runDueTasks() {
+        for (Runnable task; (task = posted.poll()) != null;) runSafely(task);
+        while (!timed.isEmpty() && timed.peek().time <= clock + 1e-9) runSafely(timed.poll().task);
+    }
+
+    private void runSafely(Runnable task) {
+        try {
+            task.run();
+        } catch (UnsatisfiedLinkError e) {
+            note("host", "the core lacks " + e.getMessage());
+        } catch (RuntimeException e) {
+            note("host", "task failed: " + e);
+        }
+    }
+
+    private void reportTexts() {
+        if (!textsAvailable) return;
+        String[] texts;
+        try {
+            texts = Engine.nativeVisibleTexts();
+        } catch (UnsatisfiedLinkError e) {
+            textsAvailable = false;  // an engine without labels yet
+            return;
+        }
+        List<String> now = texts == null ? new ArrayList<>() : Arrays.asList(texts);
+        if (now.equals(shownTexts)) return;
+        shownTexts = new ArrayList<>(now);
+        StringBuilder line = new StringBuilder();
+        for (String text : now) {
+            if (line.length() > 0) line.append(" | ");
+            line.append('"').append(text).append('"');
+        }
+        note("screen", line.length() == 0 ? "(no text)" : line.toString());
+    }
+
+    private void scheduleEvent(DesktopOptions.Event e) {
+        switch (e.kind) {
+            case "tap": {
+                float[] p = point(e.args[0]);
+                scheduleAt(e.time, () -> {
+                    note("user", "touches " + e.args[0]);
+                    Engine.nativeTouchesBegin(0, p[0], p[1]);
+                });
+                scheduleAt(e.time + TAP_SECONDS, () -> Engine.nativeTouchesEnd(0, p[0], p[1]));
+                break;
+            }
+            case "swipe": {
+                float[] from = point(e.args[0]);
+                float[] to = point(e.args[1]);
+                scheduleAt(e.time, () -> {
+                    note("user", "swipes " + e.args[0] + " -> " + e.args[1]);
+                    Engine.nativeTouchesBegin(0, from[0], from[1]);
+                });
+                int steps = Math.max(1, (int) Math.round(SWIPE_SECONDS * options.fps));
+                for (int i = 1; i <= steps; ++i) {
+                    float f = (float) i / steps;
+                    float x = from[0] + (to[0] - from[0]) * f;
+                    float y = from[1] + (to[1] - from[1]) * f;
+                    scheduleAt(e.time + SWIPE_SECONDS * f, () -> Engine.nativeTouchesMove(
+                            new int[] {0}, new float[] {x}, new float[] {y}));
+                }
+                scheduleAt(e.time + SWIPE_SECONDS + 1e-6,
+                        () -> Engine.nativeTouchesEnd(0, to[0], to[1]));
+                break;
+            }
+            case "back":
+                scheduleAt(e.time, () -> {
+                    note("user", "presses back");
+                    Engine.nativeKeyBack();
+                });
+                break;
+            case "background": {
+                double seconds = Double.parseDouble(e.args[0]);
+                scheduleAt(e.time, () -> {
+                    note("app", "goes to the background");
+                    inBackground = true;
+                    Engine.nativeOnPause();
+                });
+                scheduleAt(e.time + seconds, () -> {
+                    note("app", "comes back to the foreground");
+                    inBackground = false;
+                    Engine.nativeOnResume();
+                });
+                break;
+            }
+            case "song": scheduleAt(e.time, () -> selectSong(e.args)); break;
+            case "callback":
+                scheduleAt(e.time, () -> {
+                    note("host", "calls NativeHelper." + e.args[0] + "()");
+                    try {
+                        NativeHelper.class.getMethod(e.args[0]).invoke(null);
+                    } catch (ReflectiveOperationException ex) {
+                        note("host", "no callback " + e.args[0] + ": " + ex);
+                    }
+                });
+                break;
+            case "snapshot":
+                scheduleAt(e.time, () -> note("engine", "snapshot " + e.args[0] + ": "
+                        + (Engine.nativeSnapshot(e.args[0]) ? "written" : "not written")));
+                break;
+            default: throw new IllegalArgumentException("unknown event " + e.kind);
+        }
+    }
+
+    /** ID:ATTACHMENT:PUID:NAME[:FAVORITE[:COURSEID]] as the host's song library would send it. */
+    private void selectSong(String[] a) {
+        if (a.length < 4) throw new IllegalArgumentException("--song needs ID:ATTACHMENT:PUID:NAME");
+        long songId = Long.parseLong(a[0]);
+        long puId = Long.parseLong(a[2]);
+        int favorite = a.length > 4 ? Integer.parseInt(a[4]) : 0;
+        long courseId = a.length > 5 ? Long.parseLong(a[5]) : 0;
+        note("host", "song library selects " + songId + " \"" + a[3] + "\"");
+        NativeHelper.onSongLibSelected(songId, a[1], puId, courseId, 0.0f, favorite, 0, 0, 0, 0,
+                a[3], "", "", "", "", "");
+    }
+
+    private static float[] point(String xy) {
+        String[] p = xy.split(",");
+        return new float[] {Float.parseFloat(p[0]), Float.parseFloat(p[1])};
+    }
+
+    private static void sleepUntil(long startedNanos, double seconds) {
+        long wait = startedNanos + (long) (seconds * 1e9) - System.nanoTime();
+        if (wait <= 0) return;
+        try {
+            Thread.sleep(wait / 1_000_000, (int) (wait % 1_000_000));
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+    }
+
+    private static void closeQuietly(java.io.Closeable c) {
+        if (c == null) return;
+        try {
+            c.close();
+        } catch (IOException e) {
+            System.err.println("DesktopHost: " + e.getMessage());
+        }
+    }
+}

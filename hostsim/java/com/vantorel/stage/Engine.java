@@ -1,0 +1,39 @@
+package com.vantorel.stage;
+
+/**
+ * The engine's own entry points, called by the host's renderer thread (the engine's main thread).
+ * Touch coordinates are frame pixels with the origin at the top left, as Android delivers them.
+ */
+public final class Engine {
+    private Engine() {}
+
+    /** Creates the app and launches it. */
+    public static native void nativeInit(
+            int frameWidth, int frameHeight, String writablePath, String resourceRoot);
+
+    /** One step of the main loop. */
+    public static native void nativeFrame(float dt);
+
+    public static native void nativeTouchesBegin(int id, float x, float y);
+
+    public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
+
+    public static native void nativeTouchesEnd(int id, float x, float y);
+
+    public static native void nativeTouchesCancel(int[] ids, float[] xs, float[] ys);
+
+    /** The back key, pressed and released. */
+    public static native void nativeKeyBack();
+
+    public static native void nativeOnPause();
+
+    public static native void nativeOnResume();
+
+    /** Writes what the screen shows as a PNG; false when nothing could be written. */
+    public static native boolean nativeSnapshot(String pngPath);
+
+    /** The texts of the labels shown now. */
+    public static native String[] nativeVisibleTexts();
+
+    public static native void nativeShutdown();
+}

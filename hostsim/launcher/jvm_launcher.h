@@ -1,0 +1,34 @@
+#pragma once
+
+#include <jni.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace pipa::hostsim {
+
+struct JvmOptions {
+    std::string classPath;  // empty: the full host jar of this build
+    bool checkJni = true;   // -Xcheck:jni, so JNI misuse shows at once
+    bool loadCore = true;   // load libpipacore into Java so NativeHelper's natives resolve
+    std::vector<std::string> extraOptions;  // more -D/-X options
+};
+
+// The host jars and the core library of this build.
+std::string hostJarPath();
+std::string bareHostJarPath();
+std::string coreLibraryPath();
+
+// Creates the process's one JVM on the first call and hands it to
+// stage::JniHelper; later calls return the same VM (a JVM cannot be created
+// twice in a process), logging when their class path differs. The calling
+// thread is attached. nullptr when the VM cannot be created.
+JavaVM* startJvm(const JvmOptions& options = JvmOptions());
+
+// Everything the VM printed through its output hook (including -Xcheck:jni
+// warnings), and a mark to read only what came after it.
+size_t jvmOutputMark();
+std::string jvmOutputSince(size_t mark);
+
+}  // namespace pipa::hostsim

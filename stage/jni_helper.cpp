@@ -1,0 +1,259 @@
+#include "stage/jni_helper.h"
+
+#include <vector>
+
+#include "stage/log.h"
+
+namespace stage {
+
+namespace {
+
+JavaVM* g_javaVM = nullptr;
+
+// Threads the helper attached itself are detached when they end, so the VM
+// does not wait for them at shut-down.
+struct ThreadDetacher {
+    JavaVM* vm = nullptr;
+    ~ThreadDetacher() {
+        if (vm)
+            vm->DetachCurrentThread();
+    }
+};
+thread_local ThreadDetacher t_detacher;
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one UTF-8 sequence starting at text[i]; advances i. Overlong forms,
+// surrogates, values above U+10FFFF and cut-off sequences are replaced, one
+// U+FFFD per maximal invalid prefix.
+char32_t decodeUtf8(const std::string& text, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(text[k]); };
+    unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++i;
+        return kReplacement;
+    }
+    size_t k = i + 1;
+    for (int n = 1; n < length; ++n, ++k) {
+        if (k >= text.size() || (byte(k) & 0xC0) != 0x80) {
+            i = k;
+            return kReplacement;
+        }
+        value = (value << 6) | (byte(k) & 0x3F);
+        // Reject as soon as the prefix can only lead to an overlong form, a
+        // surrogate or a value beyond Unicode, so the next byte starts afresh.
+        if (n == 1) {
+            bool bad = (length == 3 && lead == 0xE0 && byte(k) < 0xA0) ||
+                       (length == 3 && lead == 0xED && byte(k) > 0x9F) ||
+                       (length == 4 && lead == 0xF0 && byte(k) < 0x90) ||
+                       (length == 4 && lead == 0xF4 && byte(k) > 0x8F);
+            if (bad) {
+                i = k;
+                return kReplacement;
+            }
+        }
+    }
+    i = k;
+    if (value < minimum)
+        return kReplacement;
+    return value;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The text of a throwable (its toString()), for the log; "" when even that fails.
+std::string describeThrowable(JNIEnv* env, jthrowable error) {
+    std::string text;
+    jclass throwableClass = env->FindClass("java/lang/Throwable");
+    if (throwableClass == nullptr) {
+        env->ExceptionClear();
+        return text;
+    }
+    jmethodID toString = env->GetMethodID(throwableClass, "toString", "()Ljava/lang/String;");
+    if (toString != nullptr) {
+        jobject description = env->CallObjectMethod(error, toString);
+        if (env->ExceptionCheck()) {
+            env->ExceptionClear();
+        } else {
+            text = JniHelper::jstringToUTF8(env, static_cast<jstring>(description));
+        }
+        if (description)
+            env->DeleteLocalRef(description);
+    } else {
+        env->ExceptionClear();
+    }
+    env->DeleteLocalRef(throwableClass);
+    return text;
+}
+
+}  // namespace
+
+void JniHelper::setJavaVM(JavaVM* vm) {
+    g_javaVM = vm;
+}
+
+JavaVM* JniHelper::getJavaVM() {
+    return g_javaVM;
+}
+
+JNIEnv* JniHelper::getEnv() {
+    if (g_javaVM == nullptr)
+        return nullptr;
+    JNIEnv* env = nullptr;
+    jint state = g_javaVM->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
+    if (state == JNI_OK)
+        return env;
+    if (state != JNI_EDETACHED) {
+        log("JniHelper: GetEnv failed (%d)", static_cast<int>(state));
+        return nullptr;
+    }
+    if (g_javaVM->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) != JNI_OK) {
+        log("JniHelper: could not attach the thread to the Java VM");
+        return nullptr;
+    }
+    t_detacher.vm = g_javaVM;
+    return env;
+}
+
+bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className,
+                                    const char* methodName, const char* signature) {
+    JNIEnv* env = getEnv();
+    if (env == nullptr) {
+        log("JniHelper: no Java VM for %s.%s%s", className, methodName, signature);
+        return false;
+    }
+    // A leftover exception would make every following JNI call undefined.
+    checkAndClearException(env);
+    jclass classID = env->FindClass(className);
+    if (classID == nullptr) {
+        env->ExceptionClear();
+        log("JniHelper: class %s not found", className);
+        return false;
+    }
+    jmethodID methodID = env->GetStaticMethodID(classID, methodName, signature);
+    if (methodID == nullptr) {
+        env->ExceptionClear();
+        env->DeleteLocalRef(classID);
+        log("JniHelper: static method %s.%s%s not found", className, methodName, signature);
+        return false;
+    }
+    info.env = env;
+    info.classID = classID;
+    info.methodID = methodID;
+    return true;
+}
+
+jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
+    std::vector<jchar> units;
+    units.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        char32_t c = decodeUtf8(utf8, i);
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            units.push_back(static_cast<jchar>(0xD800 + (c >> 10)));
+            units.push_back(static_cast<jchar>(0xDC00 + (c & 0x3FF)));
+        } else {
+            units.push_back(static_cast<jchar>(c));
+        }
+    }
+    jstring text = env->NewString(units.data(), static_cast<jsize>(units.size()));
+    if (text == nullptr)
+        checkAndClearException(env);
+    return text;
+}
+
+std::string JniHelper::jstringToUTF8(JNIEnv* env, jstring text) {
+    std::string out;
+    if (text == nullptr)
+        return out;
+    jsize length = env->GetStringLength(text);
+    const jchar* units = env->GetStringChars(text, nullptr);
+    if (units == nullptr) {
+        checkAndClearException(env);
+        return out;
+    }
+    out.reserve(static_cast<size_t>(length));
+    for (jsize i = 0; i < length; ++i) {
+        char32_t c = units[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
+            units[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = kReplacement;  // a lone surrogate has no UTF-8 form
+        }
+        appendUtf8(out, c);
+    }
+    env->ReleaseStringChars(text, units);
+    return out;
+}
+
+bool JniHelper::checkAndClearException(JNIEnv* env) {
+    if (env == nullptr || !env->ExceptionCheck())
+        return false;
+    jthrowable error = env->ExceptionOccurred();
+    env->ExceptionClear();
+    std::string description = error ? describeThrowable(env, error) : std::string();
+    if (error)
+        env->DeleteLocalRef(error);
+    log("JniHelper: Java exception cleared: %s", description.c_str());
+    return true;
+}
+
+JniHelper::ArgumentRefs::~ArgumentRefs() {
+    for (int i = 0; i < count_; ++i) env_->DeleteLocalRef(refs_[i]);
+}
+
+jstring JniHelper::ArgumentRefs::add(const std::string& utf8) {
+    if (failed_)
+        return nullptr;
+    if (count_ == static_cast<int>(sizeof(refs_) / sizeof(refs_[0]))) {
+        log("JniHelper: too many text arguments for one host call");
+        failed_ = true;
+        return nullptr;
+    }
+    jstring text = newStringUTF8(env_, utf8);
+    if (text == nullptr) {
+        failed_ = true;
+        return nullptr;
+    }
+    refs_[count_++] = text;
+    return text;
+}
+
+}  // namespace stage
