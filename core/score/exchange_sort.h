@@ -1,0 +1,14 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+// The order of the note list's exchange sort: for each i, for each later j in
+// increasing order, the elements at i and j swap when key[i] > key[j]. Equal
+// keys end in the order this gives, which decides the strings chords are
+// struck on, so the order must be this one and not any stable sort's.
+//
+// Returns the permutation: element k of the result is the original index of
+// the element that ends at position k. Only the swaps themselves cost work
+// (O((n + swaps) log n)); keys must not be NaN.
+std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace stage {
+class Array;
+}
+
+// How the last reading ended.
+enum class ScoreReadOutcome {
+    NotRead,    // nothing read yet
+    NotLoaded,  // the file could not be read or is no XML this reader accepts
+    NoPart,     // no root element, or a root without "part"
+    NoRecords,  // read, but no note or rest was produced
+    NotFinite,  // times or positions would not be finite numbers; refused
+    Read,       // at least one record
+};
+
+// Reads a partwise MusicXML score into a time-ordered list of SongBook records.
+// A process-wide object that lives until the process ends.
+class MusicXMLParser {
+public:
+    static MusicXMLParser* getInstance();
+
+    // True when the file parses as XML; otherwise the file is deleted.
+    virtual bool isXMLAvailable(const std::string& name);  // in the writable directory
+    virtual bool isXMLAvailableAtPath(const std::string& path);
+    // Fills `notes` with SongBook records sorted by start time; true when there
+    // is at least one. A file that does not load or has no part is deleted (so
+    // that it is fetched again) and `notes` is left as it was.
+    virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
+    virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
+
+    int getMinNote() const { return minNote; }
+    int getMaxNote() const { return maxNote; }
+    ScoreReadOutcome getLastOutcome() const { return lastOutcome; }
+
+    // The reading itself, from the bytes of a score; touches no file.
+    ScoreReadOutcome readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes);
+
+private:
+    MusicXMLParser() = default;
+
+    int minNote = 0;
+    int maxNote = 0;
+    ScoreReadOutcome lastOutcome = ScoreReadOutcome::NotRead;
+};

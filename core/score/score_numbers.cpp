@@ -1,0 +1,43 @@
+#include "core/score/score_numbers.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+int readScoreInt(const char* text) {
+    if (text == nullptr)
+        return 0;
+    // strtol reports overflow by returning LONG_MIN/LONG_MAX, which then clamp.
+    long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double readScoreDouble(const char* text) {
+    if (text == nullptr)
+        return 0.0;
+    return std::strtod(text, nullptr);
+}
+
+int truncateToInt(double value) {
+    if (std::isnan(value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+int addClamped(int a, int b) {
+    long long sum = static_cast<long long>(a) + static_cast<long long>(b);
+    if (sum > INT_MAX)
+        return INT_MAX;
+    if (sum < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(sum);
+}

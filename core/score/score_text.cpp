@@ -1,0 +1,182 @@
+#include "core/score/score_text.h"
+
+#include <cstring>
+
+namespace {
+
+bool startsWith(const uint8_t* at, const uint8_t* end, const char* prefix) {
+    size_t length = std::strlen(prefix);
+    return static_cast<size_t>(end - at) >= length && std::memcmp(at, prefix, length) == 0;
+}
+
+const uint8_t* find(const uint8_t* from, const uint8_t* end, const char* needle) {
+    // memchr for the first byte keeps this fast without the non-standard memmem.
+    const uint8_t* at = from;
+    while (at < end) {
+        const void* hit = std::memchr(at, needle[0], static_cast<size_t>(end - at));
+        if (hit == nullptr)
+            return end;
+        at = static_cast<const uint8_t*>(hit);
+        if (startsWith(at, end, needle))
+            return at;
+        ++at;
+    }
+    return end;
+}
+
+void appendUtf8(uint32_t code, std::vector<uint8_t>& out) {
+    if (code < 0x80) {
+        out.push_back(static_cast<uint8_t>(code));
+    } else if (code < 0x800) {
+        out.push_back(static_cast<uint8_t>(0xC0 | (code >> 6)));
+        out.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else if (code < 0x10000) {
+        out.push_back(static_cast<uint8_t>(0xE0 | (code >> 12)));
+        out.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    } else {
+        out.push_back(static_cast<uint8_t>(0xF0 | (code >> 18)));
+        out.push_back(static_cast<uint8_t>(0x80 | ((code >> 12) & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | ((code >> 6) & 0x3F)));
+        out.push_back(static_cast<uint8_t>(0x80 | (code & 0x3F)));
+    }
+}
+
+// Where the kept leading XML declaration ends (after an optional UTF-8
+// byte-order mark and white space), or `begin` when there is none.
+const uint8_t* afterLeadingDeclaration(const uint8_t* begin, const uint8_t* end) {
+    const uint8_t* at = begin;
+    if (startsWith(at, end, "\xEF\xBB\xBF"))
+        at += 3;
+    while (at < end && (*at == ' ' || *at == '\t' || *at == '\r' || *at == '\n')) ++at;
+    if (!startsWith(at, end, "<?xml") || end - at < 6)
+        return begin;
+    uint8_t next = at[5];
+    if (next != ' ' && next != '\t' && next != '\r' && next != '\n' && next != '?')
+        return begin;
+    const uint8_t* close = find(at + 5, end, "?>");
+    return close == end ? begin : close + 2;
+}
+
+// tinyxml2 9 evaluates a numeric reference with unchecked arithmetic up to the
+// next ';'; past 7 hexadecimal or 9 decimal digits its own checks fail. No
+// character needs that many digits.
+bool characterReferenceIsSafe(const uint8_t* at, const uint8_t* end) {
+    const uint8_t* digits = at + 2;
+    bool hex = digits < end && *digits == 'x';
+    if (hex)
+        ++digits;
+    size_t count = 0;
+    for (const uint8_t* p = digits; p < end && *p != ';' && *p != '\0'; ++p) {
+        bool digit = (*p >= '0' && *p <= '9') ||
+                     (hex && ((*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')));
+        if (!digit)
+            return true;  // read as plain text, nothing is evaluated
+        ++count;
+    }
+    return count <= (hex ? 7u : 9u);
+}
+
+bool looksLikeUtf16WithoutBom(const std::vector<uint8_t>& bytes) {
+    return bytes.size() >= 2 &&
+           ((bytes[0] == 0 && bytes[1] == '<') || (bytes[0] == '<' && bytes[1] == 0));
+}
+
+// Removes processing instructions after the leading declaration and checks
+// numeric references, skipping comments and CDATA sections where neither is
+// markup. Builds a new text only when something is removed.
+bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
+    const uint8_t* begin = bytes.data();
+    const uint8_t* end = begin + bytes.size();
+    const uint8_t* body = afterLeadingDeclaration(begin, end);
+    if (find(body, end, "<?") == end && find(body, end, "&#") == end)
+        return true;
+
+    std::vector<uint8_t> out;
+    const uint8_t* copiedUpTo = begin;
+    bool removed = false;
+    const uint8_t* at = body;
+    while (at < end) {
+        if (*at == '&') {
+            if (startsWith(at, end, "&#") && !characterReferenceIsSafe(at, end)) {
+                problem = "numeric character reference too long";
+                return false;
+            }
+            ++at;
+        } else if (*at != '<') {
+            ++at;
+        } else if (startsWith(at, end, "<!--")) {
+            const uint8_t* close = find(at + 4, end, "-->");
+            at = close == end ? end : close + 3;
+        } else if (startsWith(at, end, "<![CDATA[")) {
+            const uint8_t* close = find(at + 9, end, "]]>");
+            at = close == end ? end : close + 3;
+        } else if (startsWith(at, end, "<?")) {
+            const uint8_t* close = find(at + 2, end, "?>");
+            if (close == end)
+                break;  // unterminated: left for the reader to refuse
+            if (!removed)
+                out.reserve(bytes.size());
+            out.insert(out.end(), copiedUpTo, at);
+            removed = true;
+            at = close + 2;
+            copiedUpTo = at;
+        } else {
+            ++at;
+        }
+    }
+    if (removed) {
+        out.insert(out.end(), copiedUpTo, end);
+        bytes.swap(out);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& utf8) {
+    utf8.clear();
+    if (bytes.size() < 2 || bytes.size() % 2 != 0)
+        return false;
+    bool littleEndian = bytes[0] == 0xFF && bytes[1] == 0xFE;
+    bool bigEndian = bytes[0] == 0xFE && bytes[1] == 0xFF;
+    if (!littleEndian && !bigEndian)
+        return false;
+    auto unitAt = [&](size_t i) -> uint32_t {
+        return littleEndian ? (bytes[i] | (bytes[i + 1] << 8)) : ((bytes[i] << 8) | bytes[i + 1]);
+    };
+    utf8.reserve(bytes.size());
+    for (size_t i = 2; i < bytes.size(); i += 2) {
+        uint32_t unit = unitAt(i);
+        if (unit >= 0xDC00 && unit <= 0xDFFF)
+            return false;
+        if (unit >= 0xD800 && unit <= 0xDBFF) {
+            if (i + 2 >= bytes.size())
+                return false;
+            uint32_t low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF)
+                return false;
+            unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(unit, utf8);
+    }
+    return true;
+}
+
+bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem) {
+    problem.clear();
+    if (bytes.size() >= 2 &&
+        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+        std::vector<uint8_t> utf8;
+        if (!transcodeUtf16WithBom(bytes, utf8)) {
+            problem = "UTF-16 text that does not transcode";
+            return false;
+        }
+        bytes.swap(utf8);
+    } else if (looksLikeUtf16WithoutBom(bytes)) {
+        problem = "UTF-16 text without a byte-order mark";
+        return false;
+    }
+    return cleanMarkup(bytes, problem);
+}

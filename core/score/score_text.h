@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Turns the bytes of a score file into text the XML reader accepts, or says
+// why it cannot. Notation programs write files the reader would refuse:
+// UTF-16 with a byte-order mark (transcoded to UTF-8 here) and processing
+// instructions inside the document (removed here; only a leading XML
+// declaration stays). Numeric character references longer than any Unicode
+// character needs are refused, because the reader cannot evaluate them safely.
+// False (with `problem` set) for UTF-16 without a byte-order mark, UTF-16 that
+// does not transcode, and such references.
+bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem);
+
+// Exposed for tests: the UTF-16 part alone. False for an odd length or an
+// unpaired surrogate. `bytes` begins with the byte-order mark.
+bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& utf8);

@@ -1,0 +1,386 @@
+#include "core/score/score_walk.h"
+
+#include <tinyxml2.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/score/pitch_names.h"
+#include "core/score/score_numbers.h"
+#include "core/score/song_book.h"
+#include "stage/array.h"
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+const char* textOf(const XMLElement* element) {
+    const char* text = element != nullptr ? element->GetText() : nullptr;
+    return text != nullptr ? text : "";
+}
+
+bool named(const XMLElement* element, const char* name) {
+    return std::strcmp(element->Name(), name) == 0;
+}
+
+// A double that does not fit a float becomes the largest float of its sign.
+float narrowToFloat(double value) {
+    if (std::isfinite(value) && std::fabs(value) > FLT_MAX)
+        return value > 0 ? FLT_MAX : -FLT_MAX;
+    return static_cast<float>(value);
+}
+
+struct LastNote {
+    float start = 0;
+    float position = 0;
+    float end = 0;
+};
+
+// The children of a "note" that the reader looks at: the first of each name.
+struct NoteParts {
+    const XMLElement* chord = nullptr;
+    const XMLElement* grace = nullptr;
+    const XMLElement* duration = nullptr;
+    const XMLElement* staff = nullptr;
+    const XMLElement* pitch = nullptr;
+    const XMLElement* notations = nullptr;
+
+    explicit NoteParts(const XMLElement* note) {
+        // One pass over the children instead of one search per name.
+        for (const XMLElement* child = note->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            const char* name = child->Name();
+            const XMLElement** slot = nullptr;
+            if (std::strcmp(name, "chord") == 0) {
+                slot = &chord;
+            } else if (std::strcmp(name, "grace") == 0) {
+                slot = &grace;
+            } else if (std::strcmp(name, "duration") == 0) {
+                slot = &duration;
+            } else if (std::strcmp(name, "staff") == 0) {
+                slot = &staff;
+            } else if (std::strcmp(name, "pitch") == 0) {
+                slot = &pitch;
+            } else if (std::strcmp(name, "notations") == 0) {
+                slot = &notations;
+            }
+            if (slot != nullptr && *slot == nullptr)
+                *slot = child;
+        }
+    }
+};
+
+class ScoreWalk {
+public:
+    explicit ScoreWalk(stage::Array* notes) : notes_(notes) {}
+
+    void readPart(const XMLElement* part) {
+        measureStart_ = 0;
+        lastUpper_ = LastNote();
+        lastLower_ = LastNote();
+        currentStaff_ = 1;
+        noteCount_ = 0;
+        for (const XMLElement* measure = part->FirstChildElement("measure"); measure != nullptr;
+             measure = measure->NextSiblingElement("measure")) {
+            readDivisions(measure);
+            if (!tempoFound_)
+                readTempo(measure);
+            if (!keyFound_)
+                readKey(measure);
+            walkMeasure(measure);
+        }
+    }
+
+private:
+    void readDivisions(const XMLElement* measure) {
+        const XMLElement* attributes = measure->FirstChildElement("attributes");
+        const XMLElement* divisions =
+            attributes != nullptr ? attributes->FirstChildElement("divisions") : nullptr;
+        if (divisions == nullptr || divisions->GetText() == nullptr)
+            return;
+        double value = readScoreDouble(divisions->GetText());
+        if (value > 0)
+            divisions_ = narrowToFloat(value);
+    }
+
+    void readTempo(const XMLElement* measure) {
+        for (const XMLElement* direction = measure->FirstChildElement("direction");
+             direction != nullptr; direction = direction->NextSiblingElement("direction")) {
+            const XMLElement* sound = direction->FirstChildElement("sound");
+            const char* tempoText = sound != nullptr ? sound->Attribute("tempo") : nullptr;
+            if (tempoText != nullptr) {
+                // A sound's tempo that is not positive passes over this direction
+                // entirely; its metronome is not consulted.
+                int candidate = truncateToInt(readScoreDouble(tempoText) + 0.5);
+                if (candidate > 0) {
+                    setTempo(candidate);
+                    return;
+                }
+                continue;
+            }
+            const XMLElement* type = direction->FirstChildElement("direction-type");
+            const XMLElement* metronome =
+                type != nullptr ? type->FirstChildElement("metronome") : nullptr;
+            const XMLElement* perMinute =
+                metronome != nullptr ? metronome->FirstChildElement("per-minute") : nullptr;
+            if (perMinute != nullptr) {
+                int candidate = readScoreInt(textOf(perMinute));
+                if (candidate > 0) {
+                    setTempo(candidate);
+                    return;
+                }
+            }
+        }
+    }
+
+    void setTempo(int tempo) {
+        tempo_ = tempo;
+        tempoFound_ = true;
+    }
+
+    void readKey(const XMLElement* measure) {
+        const XMLElement* attributes = measure->FirstChildElement("attributes");
+        const XMLElement* key =
+            attributes != nullptr ? attributes->FirstChildElement("key") : nullptr;
+        if (key == nullptr)
+            return;
+        const XMLElement* mode = key->FirstChildElement("mode");
+        const XMLElement* fifths = key->FirstChildElement("fifths");
+        if (mode == nullptr || fifths == nullptr)
+            return;
+        mode_ = textOf(mode);
+        fifths_ = readScoreInt(textOf(fifths));
+        keyFound_ = true;
+    }
+
+    void walkMeasure(const XMLElement* measure) {
+        pendingText_.clear();
+        upperOffset_ = 0;
+        lowerOffset_ = 0;
+        furthestOffset_ = 0;
+        float quarterSeconds = 60.0f / static_cast<float>(tempo_);
+        secondsPerUnit_ = quarterSeconds * 0.125f;
+        slashedGraceDuration_ = truncateToInt(static_cast<double>(divisions_) * 3 * 0.03125);
+
+        for (const XMLElement* child = measure->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            if (named(child, "note")) {
+                readNote(child);
+            } else if (named(child, "direction")) {
+                readDirectionText(child);
+            } else if (named(child, "backup")) {
+                const XMLElement* duration = child->FirstChildElement("duration");
+                if (duration == nullptr)
+                    continue;
+                // A backup always returns to the measure start, whatever its length.
+                upperOffset_ = 0;
+                lowerOffset_ = 0;
+                float units = unitsOf(readScoreInt(textOf(duration)));
+                float back = units * secondsPerUnit_;
+                lastUpper_.end -= back;
+                lastLower_.end -= back;
+            } else if (named(child, "forward")) {
+                const XMLElement* duration = child->FirstChildElement("duration");
+                if (duration == nullptr)
+                    continue;
+                float units = unitsOf(readScoreInt(textOf(duration)));
+                if (currentStaff_ == 1) {
+                    advance(upperOffset_, units);
+                } else if (currentStaff_ == 2) {
+                    advance(lowerOffset_, units);
+                }
+            }
+        }
+        // The measure is as long as the furthest point any staff reached in it,
+        // not where the staff walked last ended, so a backup before a shorter
+        // staff does not pull every later note earlier.
+        measureStart_ += furthestOffset_;
+    }
+
+    void readDirectionText(const XMLElement* direction) {
+        const XMLElement* type = direction->FirstChildElement("direction-type");
+        if (type == nullptr) {
+            pendingText_.clear();
+        } else if (const XMLElement* other = type->FirstChildElement("other-direction")) {
+            pendingText_ = textOf(other);
+        } else if (type->FirstChildElement("metronome") == nullptr) {
+            pendingText_.clear();
+        }
+    }
+
+    void readNote(const XMLElement* note) {
+        NoteParts parts(note);
+        bool chord = parts.chord != nullptr;
+        bool grace = parts.grace != nullptr;
+        int durationDivisions = 0;
+        if (parts.duration != nullptr) {
+            durationDivisions = readScoreInt(textOf(parts.duration));
+        } else if (grace && parts.grace->Attribute("slash") != nullptr) {
+            durationDivisions = slashedGraceDuration_;
+        }
+        if (parts.staff != nullptr)
+            currentStaff_ = readScoreInt(textOf(parts.staff));
+        bool upper = currentStaff_ == 1;
+
+        bool pitched = parts.pitch != nullptr;
+        int key = -1;
+        bool tieStart = false;
+        bool tieStop = false;
+        bool arpeggiate = false;
+        if (pitched) {
+            key = soundingKey(parts.pitch);
+            readNotations(parts.notations, tieStart, tieStop, arpeggiate);
+        }
+
+        float units = unitsOf(durationDivisions);
+        float position = measureStart_ + (upper ? upperOffset_ : lowerOffset_);
+        LastNote& last = upper ? lastUpper_ : lastLower_;
+        float& offset = upper ? upperOffset_ : lowerOffset_;
+
+        if (pitched && (key < kLowestScoreKey || key > kHighestScoreKey)) {
+            pendingText_.clear();
+            if (chord)
+                return;
+            // Still the note the next chord members take their time from.
+            if (!(grace && upper)) {
+                LastNote dropped;
+                dropped.position = position;
+                SongBook::timesFor(tempo_, position, units, last.start, last.position,
+                                   dropped.start, dropped.end);
+                last = dropped;
+            }
+            advance(offset, units);
+            return;
+        }
+
+        SongBook* record =
+            SongBook::initWithID(noteCount_, 0, key, currentStaff_, tempo_, position, units);
+        if (record == nullptr)
+            return;
+        record->mode = mode_;
+        record->fifths = fifths_;
+        record->arpeggiate = arpeggiate;
+        record->grace = grace;
+        record->tieStart = tieStart;
+        record->tieStop = tieStop;
+        record->technique = pendingText_;
+
+        if (chord) {
+            record->position = last.position;
+            record->startTime = last.start;
+            record->endTime = last.end;
+        } else {
+            record->calculateTimeWithLastTime(last.start, last.position);
+            if (pitched && grace && upper) {
+                placeUpperGrace(record);
+            } else {
+                last = LastNote{record->startTime, record->position, record->endTime};
+            }
+        }
+
+        auto* previous = static_cast<SongBook*>(notes_->lastObject());
+        if (pitched && arpeggiate && chord && previous != nullptr && previous->arpeggiate) {
+            // Each further note of a rolled chord sounds 75 ms after the one before.
+            record->startTime = previous->startTime + 0.075f;
+            record->endTime = previous->endTime + 0.075f;
+        }
+
+        notes_->addObject(record);
+        pendingText_.clear();
+        ++noteCount_;
+        if (!chord)
+            advance(offset, units);
+    }
+
+    // A grace note on the upper staff ends where this part's previous record
+    // ends; the part's first record starts the timing of both staves instead.
+    void placeUpperGrace(SongBook* record) {
+        if (noteCount_ == 0) {
+            lastUpper_ = LastNote{record->startTime, record->position, record->endTime};
+            lastLower_ = lastUpper_;
+            return;
+        }
+        auto* previous = static_cast<SongBook*>(notes_->lastObject());
+        float length = record->endTime - record->startTime;
+        record->endTime = previous->endTime;
+        record->startTime = record->endTime - length;
+    }
+
+    int soundingKey(const XMLElement* pitch) {
+        std::string keyText = textOf(pitch->FirstChildElement("step"));
+        keyText += '/';
+        keyText += textOf(pitch->FirstChildElement("octave"));
+        int unaltered = toneFromKey(keyText);
+        const XMLElement* alterElement = pitch->FirstChildElement("alter");
+        int alter = alterElement != nullptr ? readScoreInt(textOf(alterElement)) : 0;
+        int index = unaltered - kLowestTableKey;
+        if (index >= 0 && index < kAccidentalTableSize)
+            noteAccidental[index] = alter;
+        return addClamped(unaltered, alter);
+    }
+
+    static void readNotations(const XMLElement* notations, bool& tieStart, bool& tieStop,
+                              bool& arpeggiate) {
+        if (notations == nullptr)
+            return;
+        for (const XMLElement* tied = notations->FirstChildElement("tied"); tied != nullptr;
+             tied = tied->NextSiblingElement("tied")) {
+            const tinyxml2::XMLAttribute* first = tied->FirstAttribute();
+            if (first == nullptr)
+                continue;
+            if (std::strcmp(first->Value(), "stop") == 0)
+                tieStop = true;
+            if (std::strcmp(first->Value(), "start") == 0)
+                tieStart = true;
+        }
+        arpeggiate = notations->FirstChildElement("arpeggiate") != nullptr;
+    }
+
+    float unitsOf(int durationDivisions) const {
+        float eighths = static_cast<float>(durationDivisions) * 8.0f;
+        return eighths / divisions_;
+    }
+
+    void advance(float& offset, float units) {
+        offset += units;
+        furthestOffset_ = std::max(furthestOffset_, offset);
+    }
+
+    stage::Array* notes_;
+
+    // Whole document.
+    float divisions_ = 256;
+    int tempo_ = 120;
+    std::string mode_ = "major";
+    int fifths_ = 2;
+    bool tempoFound_ = false;
+    bool keyFound_ = false;
+
+    // Per part.
+    float measureStart_ = 0;
+    LastNote lastUpper_;
+    LastNote lastLower_;
+    int currentStaff_ = 1;
+    int noteCount_ = 0;
+
+    // Per measure.
+    float upperOffset_ = 0;
+    float lowerOffset_ = 0;
+    float furthestOffset_ = 0;
+    std::string pendingText_;
+    float secondsPerUnit_ = 0;
+    int slashedGraceDuration_ = 0;
+};
+
+}  // namespace
+
+void walkScoreParts(const XMLElement* root, stage::Array* notes) {
+    ScoreWalk walk(notes);
+    for (const XMLElement* part = root->FirstChildElement("part"); part != nullptr;
+         part = part->NextSiblingElement("part")) {
+        walk.readPart(part);
+    }
+}

@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "tests/score/score_test_support.h"
+
+using namespace pipa::test;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real tool on a file; the reader's own log is silenced so that
+// stderr holds only what the tool says.
+ToolRun runNotes(const TempDir& dir, const std::string& argument) {
+    std::string command = "PIPA_QUIET_LOG=1 '" + std::string(PIPA_BINARY_DIR) +
+                          "/bin/pipa' notes '" + argument + "' 2>'" + dir.file("stderr.txt") + "'";
+    ToolRun run{-1, "", ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.err = dir.read("stderr.txt");
+    return run;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) result.push_back(line);
+    return result;
+}
+
+TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {
+    TempDir dir;
+    // Divisions 3 gives positions and times that only round-trip with nine digits.
+    std::string score = partwise({part({measure(
+        divisions(3) +
+        "<attributes><key><fifths>-1</fifths><mode>minor</mode></key></attributes>"
+        "<direction><direction-type><other-direction>Wheel\"Finger\\</other-direction>"
+        "</direction-type></direction>" +
+        pitchedNote("D", 4, 1, "<notations><tied type=\"start\"/><arpeggiate/></notations>") +
+        pitchedNote("F", 4, 2, "<chord/><notations><arpeggiate/></notations>") + rest(5) +
+        "<note><grace slash=\"yes\"/><pitch><step>A</step><octave>4</octave></pitch></note>")})});
+    dir.write("song.xml", score);
+    ToolRun run = runNotes(dir, dir.file("song.xml"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(dir.read("song.xml"), score);  // the user's file is untouched
+
+    ReadScore expected;
+    ASSERT_TRUE(expected.read(score));
+    std::vector<std::string> output = lines(run.out);
+    ASSERT_EQ(output.size(), expected.size() + 1);
+    const char* keys[] = {"noteId",   "key",        "staff",   "tempo",    "position",
+                          "duration", "startTime",  "endTime", "mode",     "technique",
+                          "fifths",   "arpeggiate", "grace",   "tieStart", "tieStop"};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(output[i]);
+        rapidjson::Document line;
+        ASSERT_FALSE(line.Parse(output[i].c_str()).HasParseError());
+        ASSERT_EQ(line.MemberCount(), 15u);
+        size_t k = 0;
+        for (auto member = line.MemberBegin(); member != line.MemberEnd(); ++member, ++k) {
+            EXPECT_STREQ(member->name.GetString(), keys[k]);
+        }
+        const SongBook& record = expected[i];
+        EXPECT_EQ(line["noteId"].GetInt(), record.noteId);
+        EXPECT_EQ(line["key"].GetInt(), record.key);
+        EXPECT_EQ(line["staff"].GetInt(), record.staff);
+        EXPECT_EQ(line["tempo"].GetInt(), record.tempo);
+        EXPECT_EQ(static_cast<float>(line["position"].GetDouble()), record.position);
+        EXPECT_EQ(static_cast<float>(line["duration"].GetDouble()), record.duration);
+        EXPECT_EQ(static_cast<float>(line["startTime"].GetDouble()), record.startTime);
+        EXPECT_EQ(static_cast<float>(line["endTime"].GetDouble()), record.endTime);
+        EXPECT_EQ(line["mode"].GetString(), record.mode);
+        EXPECT_EQ(line["technique"].GetString(), record.technique);
+        EXPECT_EQ(line["fifths"].GetInt(), record.fifths);
+        EXPECT_EQ(line["arpeggiate"].GetBool(), record.arpeggiate);
+        EXPECT_EQ(line["grace"].GetBool(), record.grace);
+        EXPECT_EQ(line["tieStart"].GetBool(), record.tieStart);
+        EXPECT_EQ(line["tieStop"].GetBool(), record.tieStop);
+    }
+    EXPECT_EQ(expected[0].technique, "Wheel\"Finger\\");
+    EXPECT_EQ(output.back(), "{\"minNote\": 62, \"maxNote\": 69, \"ok\": true}");
+}
+
+TEST(NotesTool, FailuresAndTheFileLeftAlone) {
+    struct Case {
+        const char* what;
+        std::string content;
+        int status;
+        std::string out;
+        bool saysWhy;  // one line on stderr
+    } cases[] = {
+        {"not XML", "no score here", 1, "", true},
+        {"no part", "<score-partwise/>", 1, "", true},
+        {"no records", partwise({part({measure(divisions(1))})}), 1,
+         "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("song.xml", c.content);
+        ToolRun run = runNotes(dir, dir.file("song.xml"));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, c.out);
+        EXPECT_EQ(lines(run.err).size(), c.saysWhy ? 1u : 0u) << run.err;
+        EXPECT_EQ(dir.read("song.xml"), c.content);
+    }
+    TempDir dir;
+    ToolRun missing = runNotes(dir, dir.file("absent.xml"));
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(lines(missing.err).size(), 1u);
+}
+
+TEST(NotesTool, Help) {
+    TempDir dir;
+    ToolRun run = runNotes(dir, "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: pipa notes FILE", 0), 0u);
+}
+
+}  // namespace

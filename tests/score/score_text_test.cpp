@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include "core/score/score_text.h"
+#include "tests/score/score_test_support.h"
+
+using namespace pipa::test;
+
+namespace {
+
+std::vector<uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+std::string textOf(const std::vector<uint8_t>& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// UTF-16 of a UTF-8 text that holds only characters this helper needs.
+std::vector<uint8_t> utf16(const std::u16string& text, bool littleEndian) {
+    std::vector<uint8_t> out =
+        littleEndian ? std::vector<uint8_t>{0xFF, 0xFE} : std::vector<uint8_t>{0xFE, 0xFF};
+    for (char16_t unit : text) {
+        uint8_t low = static_cast<uint8_t>(unit & 0xFF);
+        uint8_t high = static_cast<uint8_t>(unit >> 8);
+        if (littleEndian) {
+            out.push_back(low);
+            out.push_back(high);
+        } else {
+            out.push_back(high);
+            out.push_back(low);
+        }
+    }
+    return out;
+}
+
+TEST(ScoreText, TranscodesUtf16WithByteOrderMark) {
+    const std::u16string text = u"<a>\u7435\u7436 \U0001F3B5</a>";
+    const std::string expected = "<a>\xE7\x90\xB5\xE7\x90\xB6 \xF0\x9F\x8E\xB5</a>";
+    for (bool littleEndian : {true, false}) {
+        std::vector<uint8_t> bytes = utf16(text, littleEndian);
+        std::string problem;
+        ASSERT_TRUE(prepareScoreText(bytes, problem)) << problem;
+        EXPECT_EQ(textOf(bytes), expected);
+    }
+}
+
+TEST(ScoreText, RefusesTextItCannotTurnIntoUtf8) {
+    std::vector<uint8_t> odd = utf16(u"<a/>", true);
+    odd.push_back('x');
+    std::vector<uint8_t> loneHigh = utf16(u"<a>\xD800</a>", true);
+    std::vector<uint8_t> loneLow = utf16(u"<a>\xDC00</a>", false);
+    std::vector<uint8_t> noBomLittle = utf16(u"<a/>", true);
+    noBomLittle.erase(noBomLittle.begin(), noBomLittle.begin() + 2);
+    std::vector<uint8_t> noBomBig = utf16(u"<a/>", false);
+    noBomBig.erase(noBomBig.begin(), noBomBig.begin() + 2);
+    for (std::vector<uint8_t>* bytes : {&odd, &loneHigh, &loneLow, &noBomLittle, &noBomBig}) {
+        std::string problem;
+        EXPECT_FALSE(prepareScoreText(*bytes, problem));
+        EXPECT_FALSE(problem.empty());
+    }
+}
+
+TEST(ScoreText, RemovesProcessingInstructionsOutsideCommentsAndCdata) {
+    struct Case {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"<?xml version=\"1.0\"?>\n<a><?pi x?><b/></a>", "<?xml version=\"1.0\"?>\n<a><b/></a>"},
+        {"\xEF\xBB\xBF  <?xml version='1.0'?><a/><?tail?>",
+         "\xEF\xBB\xBF  <?xml version='1.0'?><a/>"},
+        {"<!DOCTYPE a><?style x?><a/>", "<!DOCTYPE a><a/>"},
+        {"<?xml-stylesheet href='s'?><a/>", "<a/>"},  // not the XML declaration
+        {"<a><!-- <?kept?> --><![CDATA[<?kept?>]]><?gone?></a>",
+         "<a><!-- <?kept?> --><![CDATA[<?kept?>]]></a>"},
+        {"<a><?open</a>", "<a><?open</a>"},  // unterminated: left for the parser to refuse
+        {"<a>&#169;&#x1F3B5;</a>", "<a>&#169;&#x1F3B5;</a>"},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = bytesOf(c.in);
+        std::string problem;
+        ASSERT_TRUE(prepareScoreText(bytes, problem)) << c.in;
+        EXPECT_EQ(textOf(bytes), c.out);
+    }
+}
+
+TEST(ScoreText, RefusesCharacterReferencesTooLongToEvaluate) {
+    const char* refused[] = {"<a>&#4294967295;</a>", "<a b='&#xFFFFFFFF;'/>", "<a>&#x10000000;</a>",
+                             "<a>&#0000000065;</a>"};
+    for (const char* text : refused) {
+        std::vector<uint8_t> bytes = bytesOf(text);
+        std::string problem;
+        EXPECT_FALSE(prepareScoreText(bytes, problem)) << text;
+    }
+    const char* accepted[] = {"<a>&#x10FFFF;&#999999999;</a>", "<!-- &#4294967295; --><a/>",
+                              "<a><![CDATA[&#4294967295;]]></a>", "<a>&#12345678x;</a>"};
+    for (const char* text : accepted) {
+        std::vector<uint8_t> bytes = bytesOf(text);
+        std::string problem;
+        EXPECT_TRUE(prepareScoreText(bytes, problem)) << text;
+    }
+}
+
+TEST(ScoreText, ReaderReadsUtf16ScoreWithInstructionsInside) {
+    std::string score =
+        partwise({part({measure(divisions(1) + "<?Finale x?>" + pitchedNote("C", 4, 1) +
+                                "<note><?pi?><pitch><step>D</step><octave>4</octave></pitch>"
+                                "<duration>1</duration></note>")})});
+    std::u16string wide(score.begin(), score.end());  // the fixture is ASCII
+    std::vector<uint8_t> bytes = utf16(wide, false);
+    ReadScore read;
+    ASSERT_TRUE(read.read(std::string(bytes.begin(), bytes.end())));
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].key, 60);
+    EXPECT_EQ(read[1].key, 62);
+    EXPECT_FLOAT_EQ(read[1].startTime, 0.5f);
+}
+
+}  // namespace
