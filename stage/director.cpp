@@ -77,6 +77,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::end() {
+    events_.cancelAllTouches();
     if (nextScene_ != nullptr) {
         nextScene_->release();
         nextScene_ = nullptr;

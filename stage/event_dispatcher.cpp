@@ -239,6 +239,12 @@ void EventDispatcher::touchesCancelled(const std::vector<std::pair<int, Vec2>>& 
     for (Touch* t : cancelled) t->release();
 }
 
+void EventDispatcher::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> down;
+    for (const auto& entry : touches_) down.emplace_back(entry.first, entry.second->getLocation());
+    touchesCancelled(down);
+}
+
 void EventDispatcher::keyPressed(KeyCode key) {
     ++dispatching_;
     std::vector<EventListener*> listeners = orderedListeners(EventListener::Kind::Keyboard);

@@ -33,6 +33,8 @@ public:
     void keyPressed(KeyCode key);
     void keyReleased(KeyCode key);
     size_t activeTouchCount() const { return touches_.size(); }
+    // Every finger still down is cancelled (the scene it touched is going away).
+    void cancelAllTouches();
 
 private:
     enum class Phase { Began, Moved, Ended, Cancelled };

@@ -1,14 +1,190 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "stage/array.h"
+#include "stage/geometry.h"
 #include "stage/scene.h"
 
-// The one scene of the app after start-up: home screen, the pipa, playing and
-// practice.
+class SongBook;
+namespace stage {
+class Node;
+class Sprite;
+class Touch;
+class MenuItemToggle;
+}  // namespace stage
+
+// The one scene of the app after start-up: the home screen, the pipa with its
+// four strings, the demonstration on the extended view and practice on the main
+// strings. Its behaviour is split by concern over several files:
+// play_scene_layout.cpp (set-up, node tree, teardown), half_pipa_layer.cpp,
+// performance_loop.cpp, string_input.cpp and home_navigation.cpp.
 class MainPlayScene : public stage::Scene {
 public:
+    // Scene modes.
+    static constexpr int kModeHome = 0;
+    static constexpr int kModeListening = 1;
+    static constexpr int kModePractice = 2;
+
+    // Tags of the scene's children (a node's tag is usually its draw order).
+    static constexpr int kTagBackground = 1;
+    static constexpr int kTagMainLayer = 2;
+    static constexpr int kTagBody = 3;
+    static constexpr int kTagMenuBackground = 4;
+    static constexpr int kTagHalfLayer = 50;
+    static constexpr int kTagHalfBody = 51;
+    static constexpr int kTagSegmentBase = 100;
+    static constexpr int kTagStringCapBase = 200;
+    static constexpr int kTagGlyphBase = 400;
+    static constexpr int kTagSparkBase = 600;
+    static constexpr int kTagHomeMenu = 1500;
+    static constexpr int kTagPracticeExitMenu = 1650;
+    static constexpr int kTagSkillWheel = 1700;
+    static constexpr int kTagWheelSpark = 1701;
+    static constexpr int kTagStaffView = 1800;
+    static constexpr int kTagPlayToggle = 1871;
+    static constexpr int kTagFoldToggle = 1872;
+    static constexpr int kTagPlayMenu = 1900;
+    static constexpr int kTagAdFrame = 2549;
+    static constexpr int kTagAdMenu = 2550;
+    static constexpr int kTagTipsBar = 2700;
+    static constexpr int kTagTipsBackground = 2502;
+    static constexpr int kTagTipsMenu = 2701;
+    static constexpr int kTagTipsText = 2702;
+    static constexpr int kTagExitDialog = 3000;
+    static constexpr int kTagLoadingOverlay = 5000;
+
+    static constexpr int kMainSegments = 13;
+    static constexpr int kHalfSegments = 30;
+    static constexpr int kStrings = 4;
+
     static MainPlayScene* createScene();
     static MainPlayScene* create();
     bool init() override;
+    ~MainPlayScene() override;
+    void onEnter() override;
+    void onExit() override;
+
+    // Layout
+    void addElement();
+    void addPipaHalfLayer();
+
+    // Performance loop
+    void notesAutoPlay(stage::Array* list);
+    void onTimer(float dt);
+    void startPlay(stage::Ref* sender);
+    void pauseAutoPlay(float dt = 0.0f);
+    void restartPlay();
+    void preNote();
+    void nextNote();
+    void startPractice();
+    void tipNoteToPress();
+    void exitPractice();
+    void changeUI();
+    void refreshNoteNums(int keySig);
+    void showAll(stage::Ref* sender);
+
+    // String input (main view)
+    void onTouchesBegan(const std::vector<stage::Touch*>& touches);
+    void onTouchesMoved(const std::vector<stage::Touch*>& touches);
+    void onTouchesEnded(const std::vector<stage::Touch*>& touches);
+    void onTouchesCancelled(const std::vector<stage::Touch*>& touches);
+    int whichLightTappingOnPoint(const stage::Vec2& point);
+    void checkStringSel();
+    void checkLunzhiSel();
+    void pressString(int pressIndex);
+    void cancelPressString(int pressIndex);
+    void showPressTip(int string, int code);
+    void hidePressTip(int string);
+    void startStringShake(int string, int code);
+    void stopStringShake(int string);
+    void finishedAction(stage::Node* node);
+    int pressIdxWithNote(int key);
+
+    // Half-pipa layer (extended view)
+    int halfPressIdxWithNote(int key);
+    void showHalfPressTip(int string, int code);
+    void hideHalfPressTip(int string);
+    void startHalfStringShake(int string, int code);
+    void stopHalfStringShake(int string);
+    void finishedHalfAction(stage::Node* node);
+
+    // Home menu, navigation and the exit flow
+    void refreshAds();
+    void refreshSystemTipsHome();
+    void turnToTipsHomeLink(stage::Ref* sender);
+    void clearTipsHome(stage::Ref* sender);
+    void turnToShop();
+    void turnToSongList();
+    void turnToVideo();
+    void turnToSetting();
+    void turnToPublish();
+    void turnToContent();
+    void exitViewStaff();
+    void onBackKey();
+    void finishTouched(bool withClose);
+    void onSettingEnd(stage::Ref* sender);
+    virtual void onCloseDialog();
+    virtual void onRestart();
+    virtual void onSegment(int step);
+    virtual void onExitConfirm();
+
+    // State (Parts of the scene read and write these directly)
+    stage::Size visibleSize;
+    float edgeTB = 0.0f;
+    int sceneMode = kModeHome;
+    int currentTuning = 0;
+    bool isAutoPlaying = false;
+    bool noviceNo = false;
+    int openNotes[kStrings] = {0, 0, 0, 0};
+    int halfOpenNotes[kStrings] = {0, 0, 0, 0};
+    int shakingSegment[kStrings] = {-1, -1, -1, -1};
+    int halfShakingSegment[kStrings] = {-1, -1, -1, -1};
+    int pressedSegment[kStrings] = {-1, -1, -1, -1};
+    int halfPressedSegment[kStrings] = {-1, -1, -1, -1};
+    stage::Array* stringSegments = nullptr;
+    stage::Array* noteGlyphs = nullptr;
+    stage::Array* pressSparks = nullptr;
+    stage::Array* halfStringSegments = nullptr;
+    stage::Array* halfNoteGlyphs = nullptr;
+
+    stage::Array* notes = nullptr;  // SongBook records of the loaded song
+    int playIndex = 0;
+    int soundingIndex = -1;
+    int handPosition = 0;
+    float playClock = -1.0f;
+    bool wheelFingerLit = false;
+
+    stage::Array* activeTouches = nullptr;
+    bool wheelButtonHeld = false;
+
+    std::string adLink;
+    std::string adImage;
+    std::string tipsHomeText;
+    std::string tipsHomeLink;
+    int64_t lastBackKeyTime = 0;
+    int64_t boutiqueCourseId = 0;
+
+    // The wall clock in whole seconds, replaceable so the back key's window can be tested.
+    int64_t (*wallClockSeconds)() = nullptr;
+
+private:
+    void strikeHalfNote(SongBook* note);
+    void silenceStruckNote();
+    void setHalfWheelLit(bool lit);
+    void setPlayToggleIndex(int index);
+    SongBook* noteAt(int index) const;
+    int noteCount() const;
+    stage::Node* mainLayer() const;
+    stage::Node* halfLayer() const;
+    stage::Sprite* segmentSprite(stage::Array* list, int index) const;
+    void setGlyph(stage::Array* glyphs, int index, int glyph, bool visible, bool plainPicture);
+    void addHomeMenu(stage::Node* layer);
+    void addPlayMenu();
+    void addTipsBar();
+    void addMainStrings(stage::Node* layer);
 };
 
 // Set once the play scene's set-up has begun; never cleared.

@@ -1,0 +1,82 @@
+// The play scene's own per-frame work while it demonstrates a dense score, and
+// the cost of building the scene.
+#include <benchmark/benchmark.h>
+
+#include "core/app/pipa_app.h"
+#include "core/play/main_play_scene.h"
+#include "core/score/song_book.h"
+#include "hostsim/launcher/jvm_launcher.h"
+#include "stage/autorelease_pool.h"
+#include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/jni_helper.h"
+
+namespace {
+
+bool startHost() {
+    static bool started = [] {
+        pipa::hostsim::JvmOptions options;
+        options.checkJni = false;
+        if (pipa::hostsim::startJvm(options) == nullptr)
+            return false;
+        // The default desktop host answers every call without recording it.
+        stage::JniHelper::callStaticVoidMethod("com/vantorel/hostsim/TestControl", "installDefault",
+                                               "()V");
+        stage::FileUtils::getInstance().setResourceRoot(PIPA_BINARY_DIR "/assets");
+        stage::Director::getInstance()->setFrameSize(720, 1280);
+        PipaApp::configureScreenAndAssets();
+        return true;
+    }();
+    return started;
+}
+
+// Four voices, a new chord every 1/15 s: one note starts in nearly every frame
+// and all four strings keep shaking.
+void fillDenseScore(stage::Array* notes, int chords) {
+    const int voices[4] = {45, 52, 59, 66};
+    for (int c = 0; c < chords; ++c) {
+        for (int v = 0; v < 4; ++v) {
+            SongBook* note =
+                SongBook::initWithID(c * 4 + v, 0, voices[v] + (c * 5 + v * 3) % 20, 1, 120, 0, 0);
+            note->startTime = static_cast<float>(c) / 15.0f;
+            note->endTime = note->startTime + 0.25f;
+            notes->addObject(note);
+        }
+    }
+}
+
+void BM_DemonstrationFrame(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    stage::Director* director = stage::Director::getInstance();
+    MainPlayScene* scene = MainPlayScene::createScene();
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    fillDenseScore(scene->notes, 200000);
+    scene->sceneMode = MainPlayScene::kModeListening;
+    scene->changeUI();
+    scene->notesAutoPlay(scene->notes);
+    for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the one-second lead-in
+    for (auto _ : state) director->mainLoop(1.0f / 60);
+    state.SetLabel("4 voices, a chord every 1/15 s, four strings shaking");
+    director->end();
+    stage::AutoreleasePool::getInstance().drain();
+}
+BENCHMARK(BM_DemonstrationFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_SceneSetUp(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    for (auto _ : state) {
+        MainPlayScene* scene = MainPlayScene::createScene();
+        benchmark::DoNotOptimize(scene);
+        stage::AutoreleasePool::getInstance().drain();
+    }
+}
+BENCHMARK(BM_SceneSetUp)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,235 @@
+// The home screen's tips and navigation buttons, the back key and the exit flow.
+#include <ctime>
+
+#include <rapidjson/document.h>
+
+#include "core/play/glyph_tables.h"
+#include "core/play/main_play_scene.h"
+
+#include "core/audio/pipa_audio_engine.h"
+#include "core/host/platform_utils.h"
+#include "stage/label.h"
+#include "stage/menu.h"
+#include "stage/menu_item.h"
+
+namespace {
+
+int64_t systemWallClockSeconds() {
+    return static_cast<int64_t>(std::time(nullptr));
+}
+
+// The first entry of the "home" array of a host configuration text, or null.
+const rapidjson::Value* firstHomeEntry(rapidjson::Document& doc, const std::string& text) {
+    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.c_str(),
+                                                                                      text.size());
+    if (doc.HasParseError() || !doc.IsObject())
+        return nullptr;
+    auto home = doc.FindMember("home");
+    if (home == doc.MemberEnd() || !home->value.IsArray() || home->value.Empty())
+        return nullptr;
+    const rapidjson::Value& entry = home->value[0];
+    return entry.IsObject() ? &entry : nullptr;
+}
+
+std::string stringField(const rapidjson::Value& object, const char* name) {
+    auto it = object.FindMember(name);
+    if (it == object.MemberEnd() || !it->value.IsString())
+        return {};
+    return std::string(it->value.GetString(), it->value.GetStringLength());
+}
+
+}  // namespace
+
+void MainPlayScene::refreshAds() {
+    adLink.clear();
+    adImage.clear();
+    const std::string text = PlatformUtils::getInstance()->getSystemAds();
+    if (text.size() < 6)
+        return;
+    rapidjson::Document doc;
+    if (const rapidjson::Value* entry = firstHomeEntry(doc, text)) {
+        adLink = stringField(*entry, "link");
+        adImage = stringField(*entry, "img");
+    }
+    // The ad button (a downloaded picture) arrives with the web sprite.
+}
+
+void MainPlayScene::refreshSystemTipsHome() {
+    PlatformUtils* platform = PlatformUtils::getInstance();
+    const std::string text = platform->getSystemConfigTips();
+    const bool review = platform->getIsInReview();
+    tipsHomeText.clear();
+    tipsHomeLink.clear();
+    rapidjson::Document doc;
+    const rapidjson::Value* entry = firstHomeEntry(doc, text);
+    if (entry != nullptr && !review) {
+        tipsHomeText = stringField(*entry, "title");
+        tipsHomeLink = stringField(*entry, "link");
+    }
+    stage::Node* bar = getChildByTag(kTagTipsBar);
+    if (bar == nullptr)
+        return;
+    if (tipsHomeText.empty()) {
+        bar->setVisible(false);
+        return;
+    }
+    bar->setVisible(true);
+    stage::Node* menu = bar->getChildByTag(kTagTipsMenu);
+    stage::Node* item = menu != nullptr ? menu->getChildByTag(kTagTipsText) : nullptr;
+    auto* label =
+        item != nullptr ? dynamic_cast<stage::Label*>(item->getChildByTag(kTagTipsText)) : nullptr;
+    if (label != nullptr)
+        label->setString(tipsHomeText);
+}
+
+void MainPlayScene::turnToTipsHomeLink(stage::Ref* sender) {
+    (void)sender;
+    PlatformUtils::getInstance()->transToShortLink(tipsHomeLink);
+    if (stage::Node* bar = getChildByTag(kTagTipsBar))
+        bar->setVisible(false);
+}
+
+void MainPlayScene::clearTipsHome(stage::Ref* sender) {
+    (void)sender;
+    if (stage::Node* bar = getChildByTag(kTagTipsBar))
+        bar->setVisible(false);
+}
+
+void MainPlayScene::turnToShop() {
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeStore", "");
+    PlatformUtils::getInstance()->transToShop();
+}
+
+void MainPlayScene::turnToSongList() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeLibrary", "");
+    PlatformUtils::getInstance()->transToSongLib();
+    changeUI();
+}
+
+void MainPlayScene::turnToVideo() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeVideo", "");
+    PlatformUtils::getInstance()->transToSolmira(0);
+}
+
+void MainPlayScene::turnToSetting() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeSetting", "");
+    PlatformUtils::getInstance()->transToSetting();
+}
+
+void MainPlayScene::turnToPublish() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomePublish", "");
+    PlatformUtils::getInstance()->transToKestoPublish();
+}
+
+void MainPlayScene::turnToContent() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeOpus", "");
+    PlatformUtils::getInstance()->transToSolmira(2);
+}
+
+void MainPlayScene::exitViewStaff() {
+    finishTouched(true);
+}
+
+void MainPlayScene::onBackKey() {
+    if (sceneMode != kModeHome) {
+        finishTouched(true);
+        return;
+    }
+    const int64_t now = wallClockSeconds != nullptr ? wallClockSeconds() : systemWallClockSeconds();
+    if (lastBackKeyTime != 0 && now <= lastBackKeyTime + 2) {
+        PlatformUtils::getInstance()->appClose();
+        return;
+    }
+    PlatformUtils::getInstance()->showToast("再次点击返回键退出");
+    lastBackKeyTime = now;
+}
+
+void MainPlayScene::finishTouched(bool withClose) {
+    (void)withClose;  // passed on to the exit dialog, which arrives with its own issue
+    pauseAutoPlay();
+}
+
+void MainPlayScene::onCloseDialog() {
+    refreshNoteNums(currentTuning);
+    if (sceneMode == kModeListening && isAutoPlaying && playIndex < noteCount()) {
+        setPlayToggleIndex(1);
+        schedule([this](float dt) { onTimer(dt); }, 0.016f, "onTimer");
+    }
+}
+
+void MainPlayScene::onRestart() {
+    if (sceneMode == kModePractice) {
+        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
+            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+        }
+        startPractice();
+    } else if (sceneMode == kModeListening) {
+        playClock = -1.0f;
+        playIndex = 0;
+        soundingIndex = -1;
+        handPosition = 0;
+        isAutoPlaying = true;
+        setPlayToggleIndex(1);
+        schedule([this](float dt) { onTimer(dt); }, 0.016f, "onTimer");
+    }
+}
+
+void MainPlayScene::onSegment(int step) {
+    (void)step;
+}
+
+void MainPlayScene::onExitConfirm() {
+    for (int& segment : pressedSegment) segment = -1;
+    PlatformUtils* platform = PlatformUtils::getInstance();
+    if (sceneMode == kModePractice) {
+        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
+            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+        }
+        if (stage::Node* wheel = getChildByTag(kTagSkillWheel))
+            wheel->setColor(stage::Color3B::white());
+        if (stage::Node* spark = getChildByTag(kTagWheelSpark))
+            spark->setVisible(false);
+        isAutoPlaying = false;
+        playClock = -1.0f;
+        playIndex = 0;
+        soundingIndex = -1;
+        handPosition = 0;
+        sceneMode = kModeListening;
+        changeUI();
+    } else if (sceneMode == kModeListening) {
+        for (int& segment : halfPressedSegment) segment = -1;
+        platform->cancelSimpleRecommendPW();
+        if (stage::Node* menu = getChildByTag(kTagPlayMenu)) {
+            if (auto* fold =
+                    dynamic_cast<stage::MenuItemToggle*>(menu->getChildByTag(kTagFoldToggle))) {
+                fold->setSelectedIndex(0);
+            }
+        }
+        sceneMode = kModeHome;
+        changeUI();
+        removeChildByTag(kTagStaffView, true);
+        if (boutiqueCourseId < 1) {
+            platform->onSongLibPlayEnd();
+        } else {
+            platform->onBoutiqueCourseEnd();
+        }
+    }
+}
+
+void MainPlayScene::onSettingEnd(stage::Ref* sender) {
+    (void)sender;
+    currentTuning = clampTuning(PlatformUtils::getInstance()->getCurrentTuning());
+    PipaAudioEngine::getInstance()->setKeySig(static_cast<PipaKeySig>(currentTuning));
+    refreshNoteNums(currentTuning);
+}

@@ -1,0 +1,396 @@
+// Set-up, the node tree of the home screen and the main strings, and teardown.
+#include <cstdio>
+
+#include "core/play/glyph_tables.h"
+#include "core/play/main_play_scene.h"
+
+#include "core/audio/pipa_audio_engine.h"
+#include "core/host/platform_utils.h"
+#include "stage/director.h"
+#include "stage/event_dispatcher.h"
+#include "stage/label.h"
+#include "stage/layer_color.h"
+#include "stage/menu.h"
+#include "stage/menu_item.h"
+#include "stage/notification_center.h"
+#include "stage/scale9_sprite.h"
+#include "stage/sprite.h"
+
+MainPlayScene* currentPlayScene = nullptr;
+
+namespace {
+
+// x offsets of the four main strings from the screen's centre line.
+const float kStringX[MainPlayScene::kStrings] = {24, 110, 195, 283};
+
+float segmentHeight(int p, float edge) {
+    if (p == 0)
+        return edge + 99.0f;
+    if (p <= 2)
+        return 99.0f;
+    if (p <= 11)
+        return 90.2f;
+    return 149.0f;
+}
+
+stage::Array* retainedArray() {
+    stage::Array* array = stage::Array::create();
+    array->retain();
+    return array;
+}
+
+// A picture item whose pressed state is the same picture tinted gray.
+stage::MenuItem* grayPressedItem(const char* picture, const stage::MenuCallback& callback) {
+    stage::Sprite* normal = stage::Sprite::create(picture);
+    stage::Sprite* pressed = stage::Sprite::create(picture);
+    if (normal == nullptr || pressed == nullptr)
+        return nullptr;
+    pressed->setColor(stage::Color3B::gray());
+    return stage::MenuItemSprite::create(normal, pressed, callback);
+}
+
+}  // namespace
+
+MainPlayScene* MainPlayScene::createScene() {
+    return create();
+}
+
+MainPlayScene* MainPlayScene::create() {
+    return stage::createWithInit<MainPlayScene>();
+}
+
+bool MainPlayScene::init() {
+    if (!stage::Scene::init())
+        return false;
+    PlatformUtils* platform = PlatformUtils::getInstance();
+    platform->onUmengEvent("HomeEnter", "");
+    currentPlayScene = this;
+
+    visibleSize = stage::Director::getInstance()->getVisibleSize();
+    edgeTB = platform->getEdgeTB();
+    noviceNo = platform->isNoviceNo();
+
+    currentTuning = clampTuning(platform->getCurrentTuning());
+    for (int s = 0; s < kStrings; ++s) {
+        openNotes[s] = kMainOpenNotes[currentTuning][s];
+        halfOpenNotes[s] = kHalfOpenNotes[currentTuning][s];
+        shakingSegment[s] = halfShakingSegment[s] = pressedSegment[s] = halfPressedSegment[s] = -1;
+    }
+
+    stringSegments = retainedArray();
+    noteGlyphs = retainedArray();
+    pressSparks = retainedArray();
+    halfStringSegments = retainedArray();
+    halfNoteGlyphs = retainedArray();
+    activeTouches = retainedArray();
+    notes = retainedArray();
+
+    addElement();
+    addPipaHalfLayer();
+
+    stage::EventDispatcher& events = stage::Director::getInstance()->getEventDispatcher();
+    auto* touches = stage::EventListenerTouchAllAtOnce::create();
+    touches->onTouchesBegan = [this](const std::vector<stage::Touch*>& t) { onTouchesBegan(t); };
+    touches->onTouchesMoved = [this](const std::vector<stage::Touch*>& t) { onTouchesMoved(t); };
+    touches->onTouchesEnded = [this](const std::vector<stage::Touch*>& t) { onTouchesEnded(t); };
+    touches->onTouchesCancelled = [this](const std::vector<stage::Touch*>& t) {
+        onTouchesCancelled(t);
+    };
+    events.addEventListenerWithSceneGraphPriority(touches, this);
+    auto* keys = stage::EventListenerKeyboard::create();
+    keys->onKeyReleased = [this](stage::KeyCode key) {
+        if (key == stage::KeyCode::Back)
+            onBackKey();
+    };
+    events.addEventListenerWithSceneGraphPriority(keys, this);
+
+    stage::NotificationCenter& center = stage::NotificationCenter::getInstance();
+    center.addObserver(
+        this, [this](stage::Ref* object) { onSettingEnd(object); }, "onSettingPipaEnd");
+
+    refreshSystemTipsHome();
+    return true;
+}
+
+MainPlayScene::~MainPlayScene() {
+    stage::NotificationCenter::getInstance().removeAllObservers(this);
+    for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
+                                &halfNoteGlyphs, &activeTouches, &notes}) {
+        if (*list != nullptr)
+            (*list)->removeAllObjects();
+        stage::safeRelease(*list);
+    }
+}
+
+void MainPlayScene::onEnter() {
+    stage::Scene::onEnter();
+    currentTuning = clampTuning(PlatformUtils::getInstance()->getCurrentTuning());
+    refreshAds();
+}
+
+void MainPlayScene::onExit() {
+    stage::Scene::onExit();
+}
+
+stage::Node* MainPlayScene::mainLayer() const {
+    return getChildByTag(kTagMainLayer);
+}
+
+stage::Node* MainPlayScene::halfLayer() const {
+    return getChildByTag(kTagHalfLayer);
+}
+
+void MainPlayScene::addElement() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    const float E = edgeTB;
+    const bool review = PlatformUtils::getInstance()->getIsInReview();
+
+    if (stage::Sprite* background = stage::Sprite::create("bg.png")) {
+        background->setPosition(W / 2, H / 2);
+        addChild(background, kTagBackground, kTagBackground);
+    }
+
+    stage::Layer* layer = stage::Layer::create();
+    if (E > 0)
+        layer->setScale((H - 2 * E) / H);
+    addChild(layer, kTagMainLayer, kTagMainLayer);
+
+    if (stage::Sprite* body = stage::Sprite::create("bg_body.png")) {
+        body->setAnchorPoint(stage::Vec2(0.5f, 1.0f));
+        body->setPosition(W / 2 + 60, H);
+        const stage::Size size = body->getContentSize();
+        if (stage::Sprite* ext2 = stage::Sprite::create("bg_pipa_extension2.png")) {
+            ext2->setAnchorPoint(stage::Vec2(0.5f, 1.0f));
+            ext2->setPosition(size.width / 2, 0);
+            body->addChild(ext2, 0);
+        }
+        if (stage::Sprite* ext1 = stage::Sprite::create("bg_pipa_extension1.png")) {
+            ext1->setAnchorPoint(stage::Vec2(1.0f, 0.0f));
+            ext1->setPosition(size.width - 122, size.height);
+            body->addChild(ext1, 0);
+        }
+        layer->addChild(body, kTagBody, kTagBody);
+    }
+
+    if (stage::Sprite* menuBackground = stage::Sprite::create("bg_menu.png")) {
+        menuBackground->setAnchorPoint(stage::Vec2(0, 0));
+        menuBackground->setPosition(W / 2 - 480, 0);
+        const float menuHeight = menuBackground->getContentSize().height;
+        if (stage::Sprite* ext1 = stage::Sprite::create("bg_menu_extension1.png")) {
+            ext1->setAnchorPoint(stage::Vec2(0, 0));
+            ext1->setPosition(0, menuHeight);
+            menuBackground->addChild(ext1, 0);
+        }
+        if (stage::Sprite* ext2 = stage::Sprite::create("bg_menu_extension2.png")) {
+            ext2->setAnchorPoint(stage::Vec2(0, 1));
+            ext2->setPosition(0, 0);
+            menuBackground->addChild(ext2, 0);
+        }
+        layer->addChild(menuBackground, kTagMenuBackground, kTagMenuBackground);
+    }
+
+    // Home menu: library, video, setting and, outside review mode, the shop.
+    stage::Menu* home = stage::Menu::create();
+    home->setPosition(0, 0);
+    if (auto* item =
+            grayPressedItem("btn_library.png", [this](stage::Ref*) { turnToSongList(); })) {
+        item->setPosition(W / 4 - 112, H - 220);
+        home->addChild(item);
+    }
+    if (auto* item = grayPressedItem("btn_video.png", [this](stage::Ref*) { turnToVideo(); })) {
+        item->setPosition(W / 4 - 112, H - 320);
+        home->addChild(item);
+    }
+    if (auto* item = grayPressedItem("btn_setting.png", [this](stage::Ref*) { turnToSetting(); })) {
+        item->setAnchorPoint(stage::Vec2(0, 0));
+        item->setPosition(W / 2 - 360, -60);
+        home->addChild(item);
+    }
+    if (!review) {
+        if (auto* item = grayPressedItem("btn_shop.png", [this](stage::Ref*) { turnToShop(); })) {
+            item->setPosition(W / 4 - 112, H - 130);
+            home->addChild(item);
+        }
+    }
+    layer->addChild(home, kTagHomeMenu, kTagHomeMenu);
+
+    stage::Menu* practiceExit = stage::Menu::create();
+    practiceExit->setPosition(0, 0);
+    if (auto* item = grayPressedItem("icon_back.png", [this](stage::Ref*) { exitPractice(); })) {
+        item->setPosition(W / 4 - 112, H - 220);
+        practiceExit->addChild(item);
+    }
+    practiceExit->setVisible(false);
+    layer->addChild(practiceExit, kTagPracticeExitMenu, kTagPracticeExitMenu);
+
+    addMainStrings(layer);
+
+    // The half-pipa layer (tag 50) is added by addPipaHalfLayer.
+    if (stage::Sprite* wheel = stage::Sprite::create("btn_skill_wheel.png")) {
+        wheel->setAnchorPoint(stage::Vec2(0, 0));
+        wheel->setPosition(W / 2 - 160, 120);
+        addChild(wheel, kTagSkillWheel, kTagSkillWheel);
+    }
+    if (stage::Sprite* spark = stage::Sprite::create("spark_ipad.png")) {
+        spark->setPosition(W / 2 - 116, 180);
+        spark->setVisible(false);
+        addChild(spark, kTagWheelSpark, kTagWheelSpark);
+    }
+
+    addPlayMenu();
+
+    stage::Menu* adMenu = stage::Menu::create();
+    adMenu->setPosition(0, 0);
+    addChild(adMenu, kTagAdMenu, kTagAdMenu);
+
+    addTipsBar();
+}
+
+void MainPlayScene::addMainStrings(stage::Node* layer) {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    const float E = edgeTB;
+    for (int i = 0; i < kStrings * kMainSegments; ++i) {
+        const int s = i / kMainSegments;
+        const int p = i % kMainSegments;
+        float top = H + 33 + E;
+        for (int q = 0; q < p; ++q) top -= segmentHeight(q, E);
+        const float h = segmentHeight(p, E);
+        const float x = W / 2 + kStringX[s];
+
+        stage::Sprite* segment = stage::Sprite::create(
+            s < 3 ? "string_normal.png" : "string_green.png", stage::Rect(0, 0, 23, h));
+        if (segment == nullptr) {
+            // A missing picture must not take the string's touch area with it.
+            segment = stage::Sprite::create();
+            segment->setContentSize(stage::Size(23, h));
+        }
+        segment->setAnchorPoint(stage::Vec2(0.5f, 0));
+        segment->setPosition(x, top - h);
+        layer->addChild(segment, 100, kTagSegmentBase + i);
+
+        const int n = openNotes[s] + p;
+        stage::Sprite* glyph = stage::Sprite::create(noteNumberImagesIpad[n]);
+        if (glyph == nullptr)
+            glyph = stage::Sprite::create();
+        glyph->setPosition(x - 6, p == 0 ? H - 66 - 1170 : top);
+        layer->addChild(glyph, 400, kTagGlyphBase + i);
+
+        stage::Sprite* spark = stage::Sprite::create("spark_ipad1.png");
+        if (spark == nullptr)
+            spark = stage::Sprite::create();
+        spark->setColor(stage::Color3B::gray());
+        spark->setPosition(x - 9, top - h / 2);
+        spark->setVisible(false);
+        layer->addChild(spark, 600, kTagSparkBase + i);
+
+        stringSegments->addObject(segment);
+        noteGlyphs->addObject(glyph);
+        pressSparks->addObject(spark);
+        setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
+    }
+    for (int s = 0; s < kStrings; ++s) {
+        stage::Sprite* cap = stage::Sprite::create("string_hat.png");
+        if (cap == nullptr)
+            continue;
+        cap->setAnchorPoint(stage::Vec2(0.5f, 0));
+        cap->setPosition(s < 3 ? W / 2 + kStringX[s] - 1 : W / 2 + 283 - 3, H - 66 - 1170);
+        layer->addChild(cap, 200, kTagStringCapBase + s);
+    }
+}
+
+void MainPlayScene::setGlyph(stage::Array* glyphs, int index, int glyph, bool visible,
+                             bool plainPicture) {
+    auto* sprite = glyphs->at<stage::Sprite>(static_cast<size_t>(index));
+    if (sprite == nullptr || glyph < 0 || glyph >= kGlyphCount)
+        return;
+    sprite->setTexture(plainPicture && visible ? noteNumberImages[glyph]
+                                               : noteNumberImagesIpad[glyph]);
+    sprite->setVisible(visible);
+}
+
+void MainPlayScene::addPlayMenu() {
+    const float W = visibleSize.width;
+    const float y = edgeTB + 36;
+    stage::Menu* menu = stage::Menu::create();
+    menu->setPosition(0, 0);
+    menu->setVisible(false);
+    auto add = [menu, y](stage::MenuItem* item, float x) {
+        if (item == nullptr)
+            return;
+        item->setPosition(x, y);
+        menu->addChild(item);
+    };
+    add(stage::MenuItemImage::create("btn_exit_songs.png", "btn_exit_songs.png",
+                                     [this](stage::Ref*) { exitViewStaff(); }),
+        W * 0.078f);
+    add(stage::MenuItemImage::create("btn_repeat.png", "btn_repeat.png",
+                                     [this](stage::Ref*) { restartPlay(); }),
+        W * 0.2468f);
+    auto* play = stage::MenuItemToggle::createWithCallback(
+        [this](stage::Ref* sender) { startPlay(sender); },
+        {stage::MenuItemImage::create("btn_play.png", "btn_play.png", nullptr),
+         stage::MenuItemImage::create("btn_pause.png", "btn_pause.png", nullptr)});
+    if (play != nullptr)
+        play->setTag(kTagPlayToggle);
+    add(play, W * 0.4156f);
+    add(stage::MenuItemImage::create("btn_pre.png", "btn_pre.png",
+                                     [this](stage::Ref*) { preNote(); }),
+        W * 0.5844f);
+    add(stage::MenuItemImage::create("btn_next.png", "btn_next.png",
+                                     [this](stage::Ref*) { nextNote(); }),
+        W * 0.7532f);
+    auto* fold = stage::MenuItemToggle::createWithCallback(
+        [this](stage::Ref* sender) { showAll(sender); },
+        {stage::MenuItemImage::create("btn_unfold.png", "btn_unfold.png", nullptr),
+         stage::MenuItemImage::create("btn_fold.png", "btn_fold.png", nullptr)});
+    if (fold != nullptr)
+        fold->setTag(kTagFoldToggle);
+    add(fold, W * 0.922f);
+    addChild(menu, kTagPlayMenu, kTagPlayMenu);
+}
+
+void MainPlayScene::addTipsBar() {
+    const float W = visibleSize.width;
+    const float H = visibleSize.height;
+    const float E = edgeTB;
+    const float m = E > 0 ? 32.0f : 0.0f;
+    stage::Color4B colour = E > 0 ? stage::Color4B(0, 0, 0, 0) : stage::Color4B(254, 103, 110, 255);
+    stage::LayerColor* bar = stage::LayerColor::create(colour, W, E + 48);
+    bar->setAnchorPoint(stage::Vec2(0, 0));
+    bar->setPosition(0, H - 48 - E);
+    bar->setVisible(false);
+
+    if (stage::Scale9Sprite* back =
+            stage::Scale9Sprite::create("Rectangle.png", stage::Rect(48, 23, 2, 2))) {
+        back->setPreferredSize(stage::Size(W - 40, 48));
+        back->setPosition(W / 2, 24);
+        bar->addChild(back, kTagTipsBackground, kTagTipsBackground);
+    }
+
+    stage::Menu* menu = stage::Menu::create();
+    menu->setPosition(0, 0);
+    stage::MenuItem* text =
+        stage::MenuItem::create([this](stage::Ref* sender) { turnToTipsHomeLink(sender); });
+    text->setAnchorPoint(stage::Vec2(0, 0));
+    text->setPosition(m + 16, 0);
+    text->setContentSize(stage::Size(W - 64 - 2 * m, E + 48));
+    stage::Label* label = stage::Label::createWithSystemFont(
+        "", "Arial", 24, stage::Size(W - 64 - 2 * m, 48), stage::TextHAlignment::Left,
+        stage::TextVAlignment::Center);
+    label->setTextColor(stage::Color4B(255, 255, 255, 255));
+    label->setAnchorPoint(stage::Vec2(0, 0));
+    text->addChild(label, 2506, kTagTipsText);
+    text->setTag(kTagTipsText);
+    menu->addChild(text);
+    if (auto* close =
+            stage::MenuItemImage::create("icon_tips_clear_home.png", "icon_tips_clear_home.png",
+                                         [this](stage::Ref* sender) { clearTipsHome(sender); })) {
+        close->setAnchorPoint(stage::Vec2(1, 1));
+        close->setPosition(W - m, 48);
+        menu->addChild(close);
+    }
+    bar->addChild(menu, 2506, kTagTipsMenu);
+    addChild(bar, kTagTipsBar, kTagTipsBar);
+}

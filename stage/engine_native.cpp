@@ -1,0 +1,149 @@
+// The engine's native entry points for its Java side: the platform's view calls
+// these on the thread that renders, which is the engine's main thread.
+#include <jni.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "stage/application.h"
+#include "stage/director.h"
+#include "stage/event_dispatcher.h"
+#include "stage/file_utils.h"
+#include "stage/jni_helper.h"
+#include "stage/snapshot.h"
+
+namespace {
+
+using Points = std::vector<std::pair<int, stage::Vec2>>;
+
+stage::Vec2 toDesign(float x, float y) {
+    return stage::Director::getInstance()->framePointToDesign(x, y);
+}
+
+Points readPoints(JNIEnv* env, jintArray ids, jfloatArray xs, jfloatArray ys) {
+    Points points;
+    if (ids == nullptr || xs == nullptr || ys == nullptr)
+        return points;
+    jsize n = env->GetArrayLength(ids);
+    if (env->GetArrayLength(xs) < n || env->GetArrayLength(ys) < n)
+        return points;
+    std::vector<jint> idValues(static_cast<size_t>(n));
+    std::vector<jfloat> xValues(static_cast<size_t>(n)), yValues(static_cast<size_t>(n));
+    env->GetIntArrayRegion(ids, 0, n, idValues.data());
+    env->GetFloatArrayRegion(xs, 0, n, xValues.data());
+    env->GetFloatArrayRegion(ys, 0, n, yValues.data());
+    for (jsize i = 0; i < n; ++i) {
+        points.emplace_back(
+            idValues[static_cast<size_t>(i)],
+            toDesign(xValues[static_cast<size_t>(i)], yValues[static_cast<size_t>(i)]));
+    }
+    return points;
+}
+
+stage::EventDispatcher& events() {
+    return stage::Director::getInstance()->getEventDispatcher();
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeInit(JNIEnv* env, jclass,
+                                                                 jint frameWidth, jint frameHeight,
+                                                                 jstring writablePath,
+                                                                 jstring resourceRoot) {
+    stage::FileUtils& files = stage::FileUtils::getInstance();
+    files.setWritablePath(stage::JniHelper::jstringToUTF8(env, writablePath));
+    files.setResourceRoot(stage::JniHelper::jstringToUTF8(env, resourceRoot));
+    stage::Director::getInstance()->setFrameSize(static_cast<float>(frameWidth),
+                                                 static_cast<float>(frameHeight));
+    stage::createApplication();
+    stage::Application* app = stage::Application::getInstance();
+    if (app == nullptr)
+        return;
+    app->initSurfaceAttributes();
+    app->applicationDidFinishLaunching();
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeFrame(JNIEnv*, jclass, jfloat dt) {
+    stage::Director::getInstance()->mainLoop(dt);
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesBegin(JNIEnv*, jclass, jint id,
+                                                                         jfloat x, jfloat y) {
+    events().touchesBegan({{id, toDesign(x, y)}});
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesMove(JNIEnv* env, jclass,
+                                                                        jintArray ids,
+                                                                        jfloatArray xs,
+                                                                        jfloatArray ys) {
+    events().touchesMoved(readPoints(env, ids, xs, ys));
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesEnd(JNIEnv*, jclass, jint id,
+                                                                       jfloat x, jfloat y) {
+    events().touchesEnded({{id, toDesign(x, y)}});
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesCancel(JNIEnv* env, jclass,
+                                                                          jintArray ids,
+                                                                          jfloatArray xs,
+                                                                          jfloatArray ys) {
+    events().touchesCancelled(readPoints(env, ids, xs, ys));
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeKeyBack(JNIEnv*, jclass) {
+    events().keyPressed(stage::KeyCode::Back);
+    events().keyReleased(stage::KeyCode::Back);
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnPause(JNIEnv*, jclass) {
+    if (stage::Application* app = stage::Application::getInstance())
+        app->applicationDidEnterBackground();
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnResume(JNIEnv*, jclass) {
+    if (stage::Application* app = stage::Application::getInstance())
+        app->applicationWillEnterForeground();
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeShutdown(JNIEnv*, jclass) {
+    stage::Director::getInstance()->end();
+    stage::destroyApplication();
+}
+
+}  // extern "C"
+
+// What the screen shows, for the desktop host's snapshots and its printout.
+extern "C" {
+
+JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeSnapshot(JNIEnv* env, jclass,
+                                                                         jstring pngPath) {
+    return stage::writeSnapshot(stage::JniHelper::jstringToUTF8(env, pngPath)) ? JNI_TRUE
+                                                                               : JNI_FALSE;
+}
+
+JNIEXPORT jobjectArray JNICALL Java_com_vantorel_stage_Engine_nativeVisibleTexts(JNIEnv* env,
+                                                                                 jclass) {
+    const std::vector<std::string> texts = stage::visibleLabelTexts();
+    jclass stringClass = env->FindClass("java/lang/String");
+    if (stringClass == nullptr)
+        return nullptr;
+    jobjectArray array =
+        env->NewObjectArray(static_cast<jsize>(texts.size()), stringClass, nullptr);
+    env->DeleteLocalRef(stringClass);
+    if (array == nullptr)
+        return nullptr;
+    for (size_t i = 0; i < texts.size(); ++i) {
+        jstring text = stage::JniHelper::newStringUTF8(env, texts[i]);
+        if (text == nullptr)
+            break;
+        env->SetObjectArrayElement(array, static_cast<jsize>(i), text);
+        env->DeleteLocalRef(text);
+    }
+    return array;
+}
+
+}  // extern "C"

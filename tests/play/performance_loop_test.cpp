@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "core/audio/pipa_audio_engine.h"
+#include "core/play/glyph_tables.h"
+#include "tests/play/play_scene_fixture.h"
+
+namespace {
+
+using pipa::test::PlaySceneTest;
+using PerformanceLoop = PlaySceneTest;
+
+const float kFrame = 1.0f / 60;
+
+TEST_F(PerformanceLoop, FirstNoteSoundsOneSecondAfterTheStart) {
+    start();
+    addNote(57, 0.0f, 0.5f);
+    listen();
+    frames(59);
+    EXPECT_TRUE(takeCalls("playSimple").empty());
+    frames(2);
+    // Key 57 from hand position 0: string 2, fret 5 (index 64); sample 57 - 39.
+    EXPECT_EQ(takeCalls("playSimple"),
+              (std::vector<std::string>{"playSimple(18, 1.0, 1.0, false)"}));
+    EXPECT_EQ(scene->soundingIndex, 64);
+}
+
+TEST_F(PerformanceLoop, ChordMembersSoundInConsecutiveFramesOnDifferentStrings) {
+    start();
+    for (int key : {50, 57, 62}) addNote(key, 0.0f, 1.0f);
+    listen();
+    std::vector<int> strings;
+    for (int i = 0; i < 64; ++i) {
+        frame(kFrame);
+        if (!takeCalls("playSimple").empty())
+            strings.push_back(scene->soundingIndex / 30);
+    }
+    ASSERT_EQ(strings.size(), 3u);
+    EXPECT_NE(strings[0], strings[1]);
+    EXPECT_NE(strings[1], strings[2]);
+    EXPECT_NE(strings[0], strings[2]);
+}
+
+TEST_F(PerformanceLoop, TieSoundsOnceAndItsWheelLightLastsToTheChainsEnd) {
+    start();
+    addNote(62, 0.0f, 0.5f, "WheelFinger")->tieStart = true;
+    SongBook* tied = addNote(62, 0.5f, 0.5f);
+    tied->tieStop = true;
+    addNote(64, 1.5f, 0.5f);
+    listen();
+    frames(61);
+    EXPECT_EQ(takeCalls("playSimple").size(), 1u);
+    EXPECT_TRUE(scene->wheelFingerLit);
+    frames(50);  // clock 0.85 s: past the first note, inside the tie
+    EXPECT_TRUE(scene->wheelFingerLit);
+    EXPECT_TRUE(takeCalls("playSimple").empty());
+    frames(20);  // past the tie's end: the chain is over
+    EXPECT_FALSE(scene->wheelFingerLit);
+}
+
+TEST_F(PerformanceLoop, PauseAndResumeKeepTheClock) {
+    start();
+    addNote(57, 0.0f, 0.2f);
+    addNote(59, 3.0f, 0.2f);
+    listen();
+    frames(90);
+    const float clock = scene->playClock;
+    scene->startPlay(nullptr);  // pause
+    EXPECT_FALSE(scene->isAutoPlaying);
+    frames(60);
+    EXPECT_FLOAT_EQ(scene->playClock, clock);
+    scene->startPlay(nullptr);  // resume, every 0.016 s
+    frames(10);
+    EXPECT_NEAR(scene->playClock, clock + 10 * kFrame, 0.02);
+    EXPECT_TRUE(scene->isAutoPlaying);
+}
+
+TEST_F(PerformanceLoop, SteppingPastEitherEndSaysSoAndStaysPaused) {
+    start();
+    addNote(57, 0.0f, 0.2f);
+    addNote(59, 0.5f, 0.2f);
+    listen();
+    scene->preNote();
+    EXPECT_EQ(takeCalls("showToast"), (std::vector<std::string>{"showToast(\"没有了\")"}));
+    scene->nextNote();  // playIndex 0 -> 1: strikes the second note
+    EXPECT_EQ(scene->playIndex, 1);
+    EXPECT_FLOAT_EQ(scene->playClock, 0.5f);
+    scene->nextNote();
+    EXPECT_EQ(takeCalls("showToast"), (std::vector<std::string>{"showToast(\"没有了\")"}));
+    EXPECT_FALSE(scene->isAutoPlaying);
+}
+
+TEST_F(PerformanceLoop, SteppedNoteIsSilencedAfterItsLength) {
+    start();
+    addNote(57, 0.0f, 0.2f);
+    addNote(59, 0.5f, 0.3f);
+    listen();
+    scene->nextNote();
+    ASSERT_EQ(takeCalls("playSimple").size(), 1u);
+    const int s = scene->soundingIndex / 30;
+    frames(15);  // 0.25 s: still sounding
+    EXPECT_GE(scene->halfShakingSegment[s], 0);
+    EXPECT_TRUE(takeCalls("setSoundVolume(1,").empty());
+    frames(8);  // past 0.3 s
+    EXPECT_EQ(scene->halfShakingSegment[s], -1);
+    EXPECT_FALSE(takeCalls("setSoundVolume(1,").empty());  // the struck sound (id 1) fades out
+}
+
+TEST_F(PerformanceLoop, KeySignatureOfTheFirstNoteChoosesTheNoteNames) {
+    struct Case {
+        int fifths;
+        int keySig;
+    };
+    const Case cases[] = {{5, PipaKeySigB},
+                          {-3, PipaKeySigBb},
+                          {6, PipaKeySigD},
+                          {-1, PipaKeySigF},
+                          {0, PipaKeySigC}};
+    start();
+    for (const Case& c : cases) {
+        scene->notes->removeAllObjects();
+        addNote(57, 0.0f, 0.2f)->fifths = c.fifths;
+        listen();
+        EXPECT_EQ(scene->openNotes[0], kMainOpenNotes[c.keySig][0]) << c.fifths;
+        EXPECT_EQ(scene->halfOpenNotes[3], kHalfOpenNotes[c.keySig][3]) << c.fifths;
+        scene->pauseAutoPlay();
+    }
+}
+
+}  // namespace

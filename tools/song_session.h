@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class MainPlayScene;
+namespace stage {
+class Array;
+}
+
+namespace pipa::tools {
+
+// The app on the desktop host without its window: the JVM with a recording
+// host, the play scene on a 720 x 1280 screen, and a song read from a file and
+// handed to the scene as a loaded song is (listening mode, notesAutoPlay).
+class SongSession {
+public:
+    SongSession();
+    ~SongSession();
+    SongSession(const SongSession&) = delete;
+    SongSession& operator=(const SongSession&) = delete;
+
+    // Starts the host and the scene on a frame of the given size with the host's
+    // unsafe edge inset; false with a message on stderr when not.
+    bool start(const char* tool, int frameWidth = 720, int frameHeight = 1280, int edgeInset = 0);
+    // Reads `path` (through a copy, so the user's file is never changed) and
+    // starts the demonstration. False with a message on stderr when unreadable.
+    bool loadSong(const char* tool, const std::string& path);
+
+    void frame(float dt);
+    void touchBegin(int id, float x, float y);
+    void touchEnd(int id, float x, float y);
+    // The host calls made since the last call of this, one "name(args)" each.
+    std::vector<std::string> takeHostCalls();
+
+    MainPlayScene* scene() const { return scene_; }
+
+private:
+    std::string workDir_;
+    MainPlayScene* scene_ = nullptr;
+};
+
+// A "playSimple(sample, factor, gain, wheel)" call's sample and flag.
+bool parsePlaySimple(const std::string& call, int& sample, bool& wheel);
+// Shortest text that reads back as the same float.
+std::string jsonFloat(float value);
+
+}  // namespace pipa::tools
