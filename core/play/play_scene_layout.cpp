@@ -113,6 +113,9 @@ bool MainPlayScene::init() {
 }
 
 MainPlayScene::~MainPlayScene() {
+    // The app keeps its scene for the whole process; anything that outlives it
+    // (a test, a shut-down) must not reach a destroyed scene through the host.
+    if (currentPlayScene == this) currentPlayScene = nullptr;
     stage::NotificationCenter::getInstance().removeAllObservers(this);
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
                                 &halfNoteGlyphs, &activeTouches, &notes}) {

@@ -61,6 +61,7 @@ protected:
         jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
         jmethodID method = env->GetStaticMethodID(helper, "onAgreementConfirm", "()V");
         env->CallStaticVoidMethod(helper, method);
+        EXPECT_FALSE(env->ExceptionCheck());
         env->DeleteLocalRef(helper);
     }
     pipa::test::TempDir dir;
