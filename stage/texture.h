@@ -47,6 +47,8 @@ public:
     void removeAllTextures();
     size_t size() const { return textures_.size(); }
 
+    ~TextureCache() { removeAllTextures(); }
+
 private:
     TextureCache() = default;
     std::unordered_map<std::string, Texture2D*> textures_;

@@ -8,6 +8,7 @@
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
+#include "core/net/json_reply.h"
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/menu_item.h"
@@ -20,9 +21,7 @@ int64_t systemWallClockSeconds() {
 
 // The first entry of the "home" array of a host configuration text, or null.
 const rapidjson::Value* firstHomeEntry(rapidjson::Document& doc, const std::string& text) {
-    doc.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(text.c_str(),
-                                                                                      text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!parseJsonReply(text, doc) || !doc.IsObject())
         return nullptr;
     auto home = doc.FindMember("home");
     if (home == doc.MemberEnd() || !home->value.IsArray() || home->value.Empty())

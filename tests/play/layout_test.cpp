@@ -58,6 +58,7 @@ TEST_F(LayoutTest, MenusAndTipsBarSitWhereTheLayoutPutsThem) {
         EXPECT_FLOAT_EQ(play->getChildren()[i]->getPositionY(), 36);
     }
     stage::Node* wheel = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
+    ASSERT_NE(wheel, nullptr);
     EXPECT_EQ(wheel->getBoundingBox().origin, stage::Vec2(200, 120));
 
     auto* bar = dynamic_cast<stage::LayerColor*>(scene->getChildByTag(MainPlayScene::kTagTipsBar));

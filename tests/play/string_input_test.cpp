@@ -60,7 +60,9 @@ TEST_F(StringInput, HitBoxReaches27UnitsLeftButNot29) {
 
 TEST_F(StringInput, WheelFingerStartsAtOnceAndFadesWhenLeft) {
     start();
-    stage::Rect wheel = scene->getChildByTag(MainPlayScene::kTagSkillWheel)->getBoundingBox();
+    stage::Node* button = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
+    ASSERT_NE(button, nullptr);
+    stage::Rect wheel = button->getBoundingBox();
     touchBegin(9, wheel.getMidX(), wheel.getMidY());
     EXPECT_TRUE(scene->wheelButtonHeld);
     EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagSkillWheel)->getColor(),

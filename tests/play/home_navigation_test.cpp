@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "stage/director.h"
+#include "stage/label.h"
+#include "tests/play/play_scene_fixture.h"
+
+namespace {
+
+using pipa::test::PlaySceneTest;
+using HomeNavigation = PlaySceneTest;
+
+int64_t fakeNow = 0;
+int64_t fakeClock() {
+    return fakeNow;
+}
+
+TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
+    start();
+    scene->wallClockSeconds = fakeClock;
+    struct Case {
+        int64_t first, second;
+        bool closes;
+    };
+    for (const Case& c : {Case{100, 102, true}, Case{100, 103, false}}) {
+        scene->lastBackKeyTime = 0;
+        fakeNow = c.first;
+        scene->onBackKey();
+        EXPECT_EQ(takeCalls("showToast"),
+                  (std::vector<std::string>{"showToast(\"再次点击返回键退出\")"}));
+        fakeNow = c.second;
+        scene->onBackKey();
+        std::vector<std::string> calls = host->calls();
+        host->clearCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "appClose()"), c.closes ? 1 : 0)
+            << c.second;
+        if (!c.closes)
+            EXPECT_EQ(scene->lastBackKeyTime, c.second);
+    }
+}
+
+TEST_F(HomeNavigation, TipsBarShowsTheFirstHomeTipUnlessInReview) {
+    const std::string tips =
+        R"({"home":[{"title":"新曲上线","link":"https://example.invalid/t"}]})";
+    for (bool review : {false, true}) {
+        host->script("getSystemConfigTips", tips);
+        host->script("getIsInReview", review ? "true" : "false");
+        start();
+        stage::Node* bar = scene->getChildByTag(MainPlayScene::kTagTipsBar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->isVisible(), !review);
+        auto* label = dynamic_cast<stage::Label*>(bar->getChildByTag(MainPlayScene::kTagTipsMenu)
+                                                      ->getChildByTag(MainPlayScene::kTagTipsText)
+                                                      ->getChildByTag(MainPlayScene::kTagTipsText));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), review ? "" : "新曲上线");
+        EXPECT_EQ(scene->tipsHomeLink, review ? "" : "https://example.invalid/t");
+        stage::Director::getInstance()->end();
+    }
+}
+
+TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
+    for (const char* text :
+         {"", "not json", "[]", R"({"home":[]})", R"({"home":[3]})", R"({"home":{"a":1}})"}) {
+        host->script("getSystemConfigTips", text);
+        host->script("getSystemAds", text);
+        start();
+        EXPECT_FALSE(scene->getChildByTag(MainPlayScene::kTagTipsBar)->isVisible()) << text;
+        EXPECT_EQ(scene->adLink, "") << text;
+        stage::Director::getInstance()->end();
+    }
+}
+
+}  // namespace
