@@ -45,26 +45,47 @@ void fillDenseScore(stage::Array* notes, int chords) {
     }
 }
 
-void BM_DemonstrationFrame(benchmark::State& state) {
-    if (!startHost()) {
-        state.SkipWithError("no JVM");
-        return;
-    }
+void runDemonstration(benchmark::State& state) {
     stage::Director* director = stage::Director::getInstance();
     MainPlayScene* scene = MainPlayScene::createScene();
     director->runWithScene(scene);
     director->mainLoop(0);
-    fillDenseScore(scene->notes, 200000);
+    fillDenseScore(scene->notes, 40000);
+    stage::AutoreleasePool::getInstance().drain();  // the records' creation is not a frame's work
     scene->sceneMode = MainPlayScene::kModeListening;
     scene->changeUI();
     scene->notesAutoPlay(scene->notes);
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the one-second lead-in
     for (auto _ : state) director->mainLoop(1.0f / 60);
-    state.SetLabel("4 voices, a chord every 1/15 s, four strings shaking");
     director->end();
     stage::AutoreleasePool::getInstance().drain();
 }
+
+void BM_DemonstrationFrame(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    runDemonstration(state);
+    state.SetLabel("4 voices, a chord every 1/15 s, four strings shaking, JVM host");
+}
 BENCHMARK(BM_DemonstrationFrame)->Unit(benchmark::kMicrosecond);
+
+// The scene's own work alone: without a VM every host call returns at once.
+// Run it in a process of its own (a filter), under callgrind for a count of
+// instructions that does not depend on the machine's load.
+void BM_DemonstrationFrameNoHost(benchmark::State& state) {
+    if (stage::JniHelper::getJavaVM() != nullptr) {
+        state.SkipWithError("needs a process without a JVM: run it alone with a filter");
+        return;
+    }
+    stage::FileUtils::getInstance().setResourceRoot(PIPA_BINARY_DIR "/assets");
+    stage::Director::getInstance()->setFrameSize(720, 1280);
+    PipaApp::configureScreenAndAssets();
+    runDemonstration(state);
+    state.SetLabel("scene, actions and sound engine only");
+}
+BENCHMARK(BM_DemonstrationFrameNoHost)->Unit(benchmark::kMicrosecond);
 
 void BM_SceneSetUp(benchmark::State& state) {
     if (!startHost()) {

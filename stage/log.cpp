@@ -13,9 +13,13 @@ LogSink& sinkSlot() {
 }
 }  // namespace
 
-void setLogSink(LogSink sink) { sinkSlot() = std::move(sink); }
+void setLogSink(LogSink sink) {
+    sinkSlot() = std::move(sink);
+}
 
 void log(const char* format, ...) {
+    if (!platform::logEnabled() && !sinkSlot())
+        return;
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -30,7 +34,8 @@ void log(const char* format, ...) {
     }
     va_end(args);
     platform::writeLogLine(line);
-    if (sinkSlot()) sinkSlot()(line);
+    if (sinkSlot())
+        sinkSlot()(line);
 }
 
 }  // namespace stage

@@ -14,6 +14,8 @@ void setLogSink(LogSink sink);  // an empty sink removes it
 
 namespace platform {
 void writeLogLine(const std::string& line);
+// False when lines would go nowhere, so they need not be formatted.
+bool logEnabled();
 }
 
 }  // namespace stage
