@@ -35,8 +35,9 @@ TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
         host->clearCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "appClose()"), c.closes ? 1 : 0)
             << c.second;
-        if (!c.closes)
+        if (!c.closes) {
             EXPECT_EQ(scene->lastBackKeyTime, c.second);
+        }
     }
 }
 

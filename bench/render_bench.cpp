@@ -1,0 +1,105 @@
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "stage/autorelease_pool.h"
+#include "stage/director.h"
+#include "stage/label.h"
+#include "stage/layer_color.h"
+#include "stage/renderer.h"
+#include "stage/scene.h"
+#include "stage/sprite.h"
+#include "stage/texture.h"
+
+namespace {
+
+stage::Texture2D* glyphTexture(int w, int h) {
+    std::vector<uint8_t> px;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t a = static_cast<uint8_t>((x * 7 + y * 13) % 3 == 0 ? 255 : 0);
+            px.insert(px.end(), {90, 30, 20, a});
+        }
+    }
+    stage::Texture2D* t = stage::Texture2D::createWithPixels(w, h, px);
+    t->retain();
+    return t;
+}
+
+// A play-scene-sized frame: a background, 400 sprites and 20 labels.
+void BM_RenderFrame720x1280(benchmark::State& state) {
+    auto* director = stage::Director::getInstance();
+    director->setFrameSize(720, 1280);
+    director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
+    stage::Scene* scene = stage::Scene::create();
+    scene->retain();
+    scene->addChild(stage::LayerColor::create(stage::Color4B(233, 225, 211, 255)));
+    stage::Texture2D* glyph = glyphTexture(44, 76);
+    stage::Texture2D* string = glyphTexture(23, 400);
+    for (int i = 0; i < 400; ++i) {
+        bool isString = i % 4 == 0;
+        stage::Sprite* s = stage::Sprite::createWithTexture(
+            isString ? string : glyph,
+            isString ? stage::Rect(0, 0, 23, 90.2f) : stage::Rect(0, 0, 44, 76));
+        s->setPosition(static_cast<float>(20 + (i * 37) % 680),
+                       static_cast<float>(20 + (i * 53) % 1240));
+        if (i % 7 == 0)
+            s->setColor(stage::Color3B::gray());
+        scene->addChild(s, i % 5);
+    }
+    for (int i = 0; i < 20; ++i) {
+        auto* label = stage::Label::createWithSystemFont(
+            i % 2 ? "加载中 99%" : "是否退出歌曲练习？", "Arial", 28);
+        label->setPosition(360, static_cast<float>(40 + i * 60));
+        scene->addChild(label, 10);
+    }
+    stage::AutoreleasePool::getInstance().drain();
+    for (auto _ : state) {
+        stage::Renderer renderer = stage::Renderer::forDirector();
+        renderer.clear(stage::Color4B(0, 0, 0, 255));
+        renderer.render(scene);
+        benchmark::DoNotOptimize(renderer.pixels().data());
+    }
+    state.SetLabel("400 sprites, 20 labels");
+    scene->release();
+    glyph->release();
+    string->release();
+}
+BENCHMARK(BM_RenderFrame720x1280)->Unit(benchmark::kMillisecond);
+
+// Five touches against the 52 string segments of the main view, inside a layer
+// scaled for an unsafe edge.
+void BM_HitTest52SegmentsFiveTouches(benchmark::State& state) {
+    stage::Layer* layer = stage::Layer::create();
+    layer->retain();
+    layer->setScale((1280.0f - 2 * 40) / 1280.0f);
+    stage::Texture2D* string = glyphTexture(23, 400);
+    const float xs[4] = {384, 470, 555, 643};
+    for (int s = 0; s < 4; ++s) {
+        float top = 1313;
+        for (int p = 0; p < 13; ++p) {
+            float h = p == 0 ? 99 : p < 3 ? 99 : p < 12 ? 90.2f : 149;
+            stage::Sprite* seg = stage::Sprite::createWithTexture(string, stage::Rect(0, 0, 23, h));
+            seg->setAnchorPoint(stage::Vec2(0.5f, 0));
+            seg->setPosition(xs[s], top - h);
+            layer->addChild(seg, 100, 100 + s * 13 + p);
+            top -= h;
+        }
+    }
+    stage::AutoreleasePool::getInstance().drain();
+    const stage::Vec2 touches[5] = {{384, 1200}, {470, 700}, {555, 100}, {643, 640}, {10, 10}};
+    for (auto _ : state) {
+        int hits = 0;
+        for (const stage::Vec2& t : touches) {
+            stage::Vec2 local = layer->convertToNodeSpace(t);
+            for (stage::Node* seg : layer->getChildren())
+                hits += seg->getBoundingBox().containsPoint(local);
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    layer->release();
+    string->release();
+}
+BENCHMARK(BM_HitTest52SegmentsFiveTouches)->Unit(benchmark::kNanosecond);
+
+}  // namespace

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "stage/geometry.h"
+
+namespace stage {
+
+class Node;
+class Texture2D;
+
+// A software renderer: draws a node tree into an RGBA frame (8 bits per channel,
+// rows from the top) without any GPU. Every primitive takes a node-space
+// rectangle and the transform from that node's space to frame pixels, so the
+// same drawing code serves every scale and anchor. Pixels are covered when
+// their centre lies inside the transformed rectangle and textures are sampled
+// at the nearest texel, which keeps the output identical on every run.
+class Renderer {
+public:
+    // A frame of width x height pixels; `toPixels` maps the root's coordinates
+    // (origin bottom left, y up) to frame pixels (origin top left, y down).
+    Renderer(int width, int height, const AffineTransform& toPixels);
+    // A frame of the director's frame size seen through its design resolution.
+    static Renderer forDirector();
+    // Maps a y-up space of the frame's own size onto the frame (1 unit = 1 pixel).
+    static AffineTransform flipY(int height);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    const std::vector<uint8_t>& pixels() const { return pixels_; }
+    std::vector<uint8_t>& pixels() { return pixels_; }
+    Color4B pixelAt(int x, int y) const;  // from the top left; transparent outside
+    const AffineTransform& rootTransform() const { return root_; }
+
+    void clear(const Color4B& color);
+    // Visits `root` and everything under it.
+    void render(Node* root);
+
+    // The part `source` (texels from the top left) of `texture`, stretched over
+    // `destination` (node space), colour multiplied by `tint`.
+    void drawTexture(const Texture2D& texture, const Rect& source, const Rect& destination,
+                     const AffineTransform& transform, const Color4B& tint);
+    void fillRect(const Rect& destination, const AffineTransform& transform, const Color4B& color);
+    // A coverage mask (one byte per pixel, rows from the top) painted in `color`.
+    void drawAlphaMask(const uint8_t* mask, int maskWidth, int maskHeight, const Rect& destination,
+                       const AffineTransform& transform, const Color4B& color);
+
+    // Clipping: drawing is limited to the intersection of every pushed clip.
+    // A rectangle clips to its transformed bounds.
+    void pushClipRect(const Rect& rect, const AffineTransform& transform);
+    // Stencils: what is drawn between begin and end is not shown; it marks
+    // where its pixels' alpha exceeds the threshold (a threshold of 1 or more
+    // marks everything the stencil covers). endStencil pushes a clip that keeps
+    // the marked pixels, or the unmarked ones when inverted.
+    void beginStencil(float alphaThreshold);
+    void endStencil(bool inverted);
+    void popClip();
+    size_t clipDepth() const { return clips_.size(); }
+
+private:
+    struct Clip {
+        int x0, y0, x1, y1;                          // pixels allowed, half-open
+        std::shared_ptr<std::vector<uint8_t>> mask;  // frame-sized, 1 = allowed; null = all
+    };
+    // The pixel box covering `destination`, limited by the current clip; false
+    // when nothing is left.
+    bool pixelBounds(const Rect& destination, const AffineTransform& transform, int& x0, int& y0,
+                     int& x1, int& y1) const;
+    const Clip& currentClip() const { return clips_.back(); }
+    // Source-over of a straight-alpha colour into one pixel, or a stencil mark.
+    void plot(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    template <class Shade>
+    void rasterise(const Rect& destination, const AffineTransform& transform, Shade&& shade);
+
+    int width_;
+    int height_;
+    AffineTransform root_;
+    std::vector<uint8_t> pixels_;
+    std::vector<Clip> clips_;
+    // Stencil pass in progress: marks instead of colour.
+    int stencilDepth_ = 0;
+    float stencilThreshold_ = 1.0f;
+    std::vector<uint8_t> stencil_;
+};
+
+}  // namespace stage
