@@ -15,9 +15,11 @@ std::vector<Subcommand>& subcommands() {
 namespace {
 void printHelp() {
     auto list = pipa::tools::subcommands();
-    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    std::sort(list.begin(), list.end(),
+              [](const auto& a, const auto& b) { return a.name < b.name; });
     std::printf("usage: pipa COMMAND [ARGS...]\n\nCommands:\n");
-    for (const auto& command : list) std::printf("  %-10s %s\n", command.name.c_str(), command.summary.c_str());
+    for (const auto& command : list)
+        std::printf("  %-10s %s\n", command.name.c_str(), command.summary.c_str());
     std::printf("\n`pipa COMMAND --help` explains a command.\n");
 }
 }  // namespace
@@ -29,7 +31,8 @@ int main(int argc, char** argv) {
     }
     std::string name = argv[1];
     for (const auto& command : pipa::tools::subcommands()) {
-        if (command.name == name) return command.run(std::vector<std::string>(argv + 2, argv + argc));
+        if (command.name == name)
+            return command.run(std::vector<std::string>(argv + 2, argv + argc));
     }
     std::fprintf(stderr, "pipa: unknown command '%s'\n", name.c_str());
     printHelp();

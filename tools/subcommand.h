@@ -10,7 +10,7 @@ namespace pipa::tools {
 // Registration, so adding a tool never touches the dispatcher.
 struct Subcommand {
     std::string name;
-    std::string summary;  // one line for `pipa --help`
+    std::string summary;                                           // one line for `pipa --help`
     std::function<int(const std::vector<std::string>& args)> run;  // args after the name
 };
 
