@@ -1,0 +1,18 @@
+#include "core/net/cache_file_name.h"
+
+bool isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+std::string withJpgExtension(const std::string& name) {
+    if (name.size() < 4)
+        return name + ".jpg";
+    return name.substr(0, name.size() - 4) + ".jpg";
+}
+
+bool startsWithJpegMarker(const std::vector<char>& body) {
+    return body.size() >= 2 && static_cast<unsigned char>(body[0]) == 0xFF &&
+           static_cast<unsigned char>(body[1]) == 0xD8;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include "stage/array.h"
+#include "stage/ref.h"
+#include "stage/string_object.h"
+#include "stage/texture.h"
+
+// The pending picture downloads: a picture wanted by several views at once is
+// fetched once, and a view that goes away can withdraw its interest.
+class ImageEngine : public stage::Ref {
+public:
+    static ImageEngine* shareInstance();
+
+    void initInfos();
+    // Registers the requester (sceneTag) for the picture (fileTag) and starts the
+    // download unless one of that picture is already pending.
+    void downloadImage(const std::string& url, const std::string& fileTag,
+                       const std::string& fileExt, const std::string& sceneTag,
+                       const std::string& extra);
+    // Observer of the download's result message; tells every requester of the
+    // picture through "<sceneTag>_<fileTag>".
+    void onDownloadImage(stage::Ref* result);
+    void removeSceneInfos(const std::string& sceneTag, void* observer);
+    void removeSceneOneInfo(const std::string& sceneTag, const std::string& fileTag,
+                            void* observer);
+
+    bool imageIsDownload(const std::string& name);
+    // A texture of writable directory + `name`, with one reference that the
+    // caller owns and must release; nullptr when missing or not a picture.
+    stage::Texture2D* getFileTexture(const std::string& name);
+    // 0 when writable directory + `name` was deleted.
+    int removeFile(const std::string& name);
+
+    // The pending download records, in order (StringDictionary each).
+    const stage::Array* getInfos() const { return infos; }
+
+private:
+    ImageEngine();
+
+    stage::Array* infos;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <rapidjson/document.h>
+
+#include <cstddef>
+#include <string>
+
+// Parses a reply of the content server into `document`. Refuses, before building
+// anything, texts that could harm the process: larger than kMaxJsonReplyBytes,
+// nested deeper than kMaxJsonDepth (the document's destructor recurses), or with
+// an exponent of more than four digits (this RapidJSON's exponent arithmetic
+// overflows on those), or holding a NUL byte. Strings must be valid UTF-8. True when `document`
+// holds the parsed reply.
+constexpr size_t kMaxJsonReplyBytes = 16u * 1024u * 1024u;
+constexpr int kMaxJsonDepth = 64;
+
+bool parseJsonReply(const std::string& text, rapidjson::Document& document);
+
+// The pre-check alone: true when `text` is small, shallow and has sane exponents.
+bool jsonReplyIsSafeToParse(const std::string& text);

@@ -1,0 +1,93 @@
+package com.vantorel.server;
+
+import com.sun.net.httpserver.HttpExchange;
+import java.io.IOException;
+import java.io.OutputStream;
+
+/**
+ * A misbehaviour the server shows instead of (or before) its normal answer: any status code, a
+ * delay, a body cut off mid-transfer, a closed connection, a JPEG where a score was asked for, a
+ * body that is not JSON, an empty body.
+ */
+final class Fault {
+    enum Kind { STATUS, DELAY, CUT, CLOSE, JPEG, NOTJSON, EMPTY }
+
+    final Kind kind;
+    final long value;
+
+    Fault(Kind kind, long value) {
+        this.kind = kind;
+        this.value = value;
+    }
+
+    /** "status:503", "delay:3000", "cut", "close", "jpeg", "notjson", "empty"; null if unknown. */
+    static Fault parse(String text) {
+        if (text == null || text.isEmpty()) return null;
+        int colon = text.indexOf(':');
+        String name = colon < 0 ? text : text.substring(0, colon);
+        long value = 0;
+        if (colon >= 0) {
+            try {
+                value = Long.parseLong(text.substring(colon + 1));
+            } catch (NumberFormatException e) {
+                return null;
+            }
+        }
+        try {
+            return new Fault(Kind.valueOf(name.toUpperCase()), value);
+        } catch (IllegalArgumentException e) {
+            return null;
+        }
+    }
+
+    /** Sleeps for a delay; true when the normal answer should follow. */
+    boolean delayThenContinue() throws IOException {
+        if (kind != Kind.DELAY) return false;
+        try {
+            Thread.sleep(value);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        return true;
+    }
+
+    /** Answers the exchange in the faulty way (every kind but DELAY). */
+    void answer(HttpExchange exchange, byte[] normalBody, byte[] jpeg) throws IOException {
+        switch (kind) {
+            case STATUS:
+                Responses.send(exchange, (int) value, "text/plain", ("fault " + value).getBytes());
+                break;
+            case CUT:
+                cut(exchange, normalBody);
+                break;
+            case CLOSE:
+                // Closing before any header was sent drops the connection itself.
+                exchange.close();
+                break;
+            case JPEG:
+                Responses.send(exchange, 200, "image/jpeg", jpeg);
+                break;
+            case NOTJSON:
+                Responses.send(exchange, 200, "text/html", "<html>not json</html>".getBytes());
+                break;
+            case EMPTY:
+                Responses.send(exchange, 200, "application/octet-stream", new byte[0]);
+                break;
+            default:
+                throw new IllegalStateException("no faulty answer for " + kind);
+        }
+    }
+
+    /** Announces the whole body, sends half of it and ends the connection. */
+    private static void cut(HttpExchange exchange, byte[] body) throws IOException {
+        byte[] full = body.length >= 2 ? body : "cut-off body".getBytes();
+        exchange.getResponseHeaders().set("Content-Type", "application/octet-stream");
+        exchange.sendResponseHeaders(200, full.length);
+        OutputStream out = exchange.getResponseBody();
+        out.write(full, 0, full.length / 2);
+        out.flush();
+        // The stream refuses to end short of the announced length and drops the connection,
+        // which is the point.
+        exchange.close();
+    }
+}
