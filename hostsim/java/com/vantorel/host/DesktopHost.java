@@ -163,6 +163,7 @@ public final class DesktopHost {
         note("engine", String.format(Locale.ROOT, "start %dx%d, %.0f fps, %s clock, %.1f s",
                 options.frameWidth, options.frameHeight, options.fps,
                 options.accelerated ? "accelerated" : "real-time", options.seconds));
+        if (!options.server.isEmpty()) Engine.nativeSetContentServer(options.server);
         Engine.nativeInit(options.frameWidth, options.frameHeight, options.writablePath,
                 options.resourceRoot);
         long started = System.nanoTime();

@@ -36,4 +36,7 @@ public final class Engine {
     public static native String[] nativeVisibleTexts();
 
     public static native void nativeShutdown();
+
+    /** The content server's base URL, for a host that runs its own (the app's is built in). */
+    public static native void nativeSetContentServer(String baseUrl);
 }

@@ -1,0 +1,12 @@
+// The desktop host points the core at its own content server before launch.
+#include <jni.h>
+
+#include "core/net/content_server.h"
+#include "stage/jni_helper.h"
+
+extern "C" JNIEXPORT void JNICALL
+Java_com_vantorel_stage_Engine_nativeSetContentServer(JNIEnv* env, jclass, jstring baseUrl) {
+    const std::string url = stage::JniHelper::jstringToUTF8(env, baseUrl);
+    if (!url.empty())
+        ContentServer::setBaseUrl(url);
+}
