@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "stage/director.h"
 #include "tests/play/play_scene_fixture.h"
 
 namespace {
@@ -119,8 +120,15 @@ TEST_F(StringInput, ListeningModeIgnoresTheMainStrings) {
 TEST_F(StringInput, StrayTouchesDoNotDisturbTheScene) {
     start();
     touchEnd(77, 100, 100);  // never began
-    for (int i = 0; i < 1000; ++i) touchBegin(i, 384 + (i % 4) * 86, 60 + i);
-    for (int i = 0; i < 1000; ++i) touchEnd(i, 384, 60);
+    // A thousand fingers at once, on and off the strings.
+    std::vector<std::pair<int, stage::Vec2>> fingers;
+    for (int i = 0; i < 1000; ++i)
+        fingers.emplace_back(i, stage::Vec2(384.0f + (i % 4) * 86, 60.0f + i));
+    stage::EventDispatcher& events = stage::Director::getInstance()->getEventDispatcher();
+    events.touchesBegan(fingers);
+    EXPECT_EQ(scene->activeTouches->count(), 1000u);
+    EXPECT_GE(scene->pressedSegment[0], 0);
+    events.touchesEnded(fingers);
     touchEnd(3, 384, 60);  // ended twice
     EXPECT_EQ(scene->activeTouches->count(), 0u);
     for (int s = 0; s < 4; ++s) EXPECT_EQ(scene->pressedSegment[s], -1);
