@@ -3,6 +3,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_shake.h"
+#include "core/play/string_sprites.h"
 
 #include "core/score/pipa_placement.h"
 #include "stage/sprite.h"
@@ -72,21 +73,12 @@ void MainPlayScene::addPipaHalfLayer() {
         const float h = halfSegmentHeight(p, E);
         const float x = W / 2 + kHalfStringX[s];
 
-        stage::Sprite* segment = stage::Sprite::create(
-            s < 3 ? "string_normal.png" : "string_green.png", stage::Rect(0, 0, 23, h));
-        if (segment == nullptr) {
-            // A missing picture must not take the string's touch area with it.
-            segment = stage::Sprite::create();
-            segment->setContentSize(stage::Size(23, h));
-        }
-        segment->setAnchorPoint(stage::Vec2(0.5f, 0));
+        stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
         halfStringSegments->addObject(segment);
 
-        stage::Sprite* glyph = stage::Sprite::create(noteNumberImagesIpad[halfOpenNotes[s] + p]);
-        if (glyph == nullptr)
-            glyph = stage::Sprite::create();
+        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[halfOpenNotes[s] + p]);
         glyph->setPosition(x - 6, p == 0 ? H + kHalfYOffset - 736 : top);
         glyph->setVisible(false);
         layer->addChild(glyph, 400, kTagGlyphBase + i);

@@ -13,7 +13,8 @@ JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSongLibSelected(
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSettingEnd(JNIEnv*, jclass) {
-    if (currentPlayScene != nullptr) currentPlayScene->onSettingEnd(nullptr);
+    if (currentPlayScene != nullptr)
+        currentPlayScene->onSettingEnd(nullptr);
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_showSkillLoading(JNIEnv*, jclass) {

@@ -3,6 +3,7 @@
 
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
+#include "core/play/string_sprites.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
@@ -115,7 +116,8 @@ bool MainPlayScene::init() {
 MainPlayScene::~MainPlayScene() {
     // The app keeps its scene for the whole process; anything that outlives it
     // (a test, a shut-down) must not reach a destroyed scene through the host.
-    if (currentPlayScene == this) currentPlayScene = nullptr;
+    if (currentPlayScene == this)
+        currentPlayScene = nullptr;
     stage::NotificationCenter::getInstance().removeAllObservers(this);
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
                                 &halfNoteGlyphs, &activeTouches, &notes}) {
@@ -262,27 +264,16 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
         const float h = segmentHeight(p, E);
         const float x = W / 2 + kStringX[s];
 
-        stage::Sprite* segment = stage::Sprite::create(
-            s < 3 ? "string_normal.png" : "string_green.png", stage::Rect(0, 0, 23, h));
-        if (segment == nullptr) {
-            // A missing picture must not take the string's touch area with it.
-            segment = stage::Sprite::create();
-            segment->setContentSize(stage::Size(23, h));
-        }
-        segment->setAnchorPoint(stage::Vec2(0.5f, 0));
+        stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
 
         const int n = openNotes[s] + p;
-        stage::Sprite* glyph = stage::Sprite::create(noteNumberImagesIpad[n]);
-        if (glyph == nullptr)
-            glyph = stage::Sprite::create();
+        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[n]);
         glyph->setPosition(x - 6, p == 0 ? H - 66 - 1170 : top);
         layer->addChild(glyph, 400, kTagGlyphBase + i);
 
-        stage::Sprite* spark = stage::Sprite::create("spark_ipad1.png");
-        if (spark == nullptr)
-            spark = stage::Sprite::create();
+        stage::Sprite* spark = spriteOrBlank("spark_ipad1.png");
         spark->setColor(stage::Color3B::gray());
         spark->setPosition(x - 9, top - h / 2);
         spark->setVisible(false);
