@@ -17,9 +17,10 @@ int runDemo(const std::vector<std::string>& userArgs) {
     // Every demo is a first launch, so the privacy agreement is asked for.
     std::remove((out + "UserDefault.store").c_str());
     // Loading with its progress, waiting for the agreement, then the home screen.
-    std::vector<std::string> args = {"--seconds", "6", "--snapshot", "0.4:" + out + "1-loading.png",
-                                     "--snapshot", "0.9:" + out + "2-agreement.png", "--snapshot",
-                                     "3.0:" + out + "3-home.png"};
+    std::vector<std::string> args = {"--seconds",  "6",
+                                     "--snapshot", "0.4:" + out + "1-loading.png",
+                                     "--snapshot", "0.9:" + out + "2-agreement.png",
+                                     "--snapshot", "3.0:" + out + "3-home.png"};
     args.insert(args.end(), userArgs.begin(), userArgs.end());
     std::printf("pipa demo: snapshots go to %s\n", out.c_str());
     return pipa::tools::runDesktopHost(args, "pipa demo");

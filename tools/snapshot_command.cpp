@@ -54,7 +54,7 @@ int runSnapshot(const std::vector<std::string>& args) {
     }
     int width = 0, height = 0;
     if (out.empty() || std::sscanf(frameSize.c_str(), "%dx%d", &width, &height) != 2 || width < 1 ||
-        height < 1 || width > 8192 || height > 8192 || at < 0 ||
+        height < 1 || width > 8192 || height > 8192 || !(at >= 0 && at <= 3600) ||
         (mode != "listen" && mode != "practice")) {
         std::fputs(kHelp, stderr);
         return 2;

@@ -1,4 +1,5 @@
 // `pipa timeline FILE [--fps N]`: every strike of the demonstration, frame by frame.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,9 +36,13 @@ int runTimeline(const std::vector<std::string>& args) {
             std::fputs(kHelp, stdout);
             return 0;
         }
-        if (args[i] == "--fps" && i + 1 < args.size()) {
+        if (args[i] == "--fps") {
+            if (i + 1 >= args.size()) {
+                std::fputs(kHelp, stderr);
+                return 2;
+            }
             fps = std::atoi(args[++i].c_str());
-        } else if (file.empty()) {
+        } else if (file.empty() && args[i][0] != '-') {
             file = args[i];
         } else {
             std::fputs(kHelp, stderr);
@@ -54,10 +59,10 @@ int runTimeline(const std::vector<std::string>& args) {
         return 1;
     MainPlayScene* scene = session.scene();
     const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
-    // The demonstration ends one second after the last note's end; a guard in
-    // case something keeps it from ending.
-    const long maxFrames =
-        static_cast<long>((last->endTime + 60.0f) * static_cast<float>(fps)) + 600;
+    // The demonstration ends one second after the last note; a hostile score
+    // with an absurd length still ends the tool within six hours of clock.
+    const double songSeconds = std::min(static_cast<double>(last->endTime), 6 * 3600.0);
+    const long maxFrames = static_cast<long>((songSeconds + 60.0) * fps) + 600;
     const float dt = 1.0f / static_cast<float>(fps);
 
     long frame = 0;

@@ -156,15 +156,19 @@ void MainPlayScene::onBackKey() {
 
 void MainPlayScene::finishTouched(bool withClose) {
     (void)withClose;  // passed on to the exit dialog, which arrives with its own issue
+    // Pausing clears isAutoPlaying; closing the dialog must still know it ran.
+    playingBeforeDialog = isAutoPlaying;
     pauseAutoPlay();
 }
 
 void MainPlayScene::onCloseDialog() {
     refreshNoteNums(currentTuning);
-    if (sceneMode == kModeListening && isAutoPlaying && playIndex < noteCount()) {
+    if (sceneMode == kModeListening && playingBeforeDialog && playIndex < noteCount()) {
         setPlayToggleIndex(1);
-        schedule([this](float dt) { onTimer(dt); }, 0.016f, "onTimer");
+        isAutoPlaying = true;
+        scheduleTimer(0.016f);
     }
+    playingBeforeDialog = false;
 }
 
 void MainPlayScene::onRestart() {
@@ -180,7 +184,7 @@ void MainPlayScene::onRestart() {
         handPosition = 0;
         isAutoPlaying = true;
         setPlayToggleIndex(1);
-        schedule([this](float dt) { onTimer(dt); }, 0.016f, "onTimer");
+        scheduleTimer(0.016f);
     }
 }
 

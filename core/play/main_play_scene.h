@@ -165,12 +165,15 @@ public:
     std::string tipsHomeText;
     std::string tipsHomeLink;
     int64_t lastBackKeyTime = 0;
+    // Whether the demonstration ran when the exit dialog paused it.
+    bool playingBeforeDialog = false;
     int64_t boutiqueCourseId = 0;
 
     // The wall clock in whole seconds, replaceable so the back key's window can be tested.
     int64_t (*wallClockSeconds)() = nullptr;
 
 private:
+    void scheduleTimer(float interval);
     void strikeHalfNote(SongBook* note);
     void silenceStruckNote();
     void setHalfWheelLit(bool lit);

@@ -107,6 +107,13 @@ void MainPlayScene::silenceStruckNote() {
     hideHalfPressTip(s);
 }
 
+// Starts (or restarts) the demonstration timer. A stop still pending from a
+// step would otherwise halt the demonstration the learner has just resumed.
+void MainPlayScene::scheduleTimer(float interval) {
+    unschedule(kStepPauseKey);
+    schedule([this](float dt) { onTimer(dt); }, interval, kTimerKey);
+}
+
 void MainPlayScene::notesAutoPlay(stage::Array* list) {
     (void)list;  // the scene plays its own note list
     playClock = -1.0f;
@@ -118,7 +125,7 @@ void MainPlayScene::notesAutoPlay(stage::Array* list) {
     const SongBook* first = noteAt(0);
     refreshNoteNums(keySigForFifths(first != nullptr ? first->fifths : 2));
     setPlayToggleIndex(1);
-    schedule([this](float dt) { onTimer(dt); }, kTimerKey);
+    scheduleTimer(0.0f);
 }
 
 void MainPlayScene::onTimer(float dt) {
@@ -167,14 +174,16 @@ void MainPlayScene::startPlay(stage::Ref* sender) {
     }
     setPlayToggleIndex(1);
     isAutoPlaying = true;
-    schedule([this](float dt) { onTimer(dt); }, kResumeInterval, kTimerKey);
+    scheduleTimer(kResumeInterval);
 }
 
 void MainPlayScene::pauseAutoPlay(float dt) {
     (void)dt;
     unschedule(kTimerKey);
     unschedule(kStepPauseKey);
-    if (soundingIndex >= 0)
+    // In practice soundingIndex names the expected main-view position, not a
+    // struck note of the extended view: silencing it would cut the learner's note.
+    if (soundingIndex >= 0 && sceneMode != kModePractice)
         silenceStruckNote();
     isAutoPlaying = false;
     setPlayToggleIndex(0);

@@ -118,6 +118,12 @@ MainPlayScene::~MainPlayScene() {
     // (a test, a shut-down) must not reach a destroyed scene through the host.
     if (currentPlayScene == this)
         currentPlayScene = nullptr;
+    // Shakes call back into the scene; none may outlive it.
+    for (stage::Array* list : {stringSegments, halfStringSegments}) {
+        if (list == nullptr)
+            continue;
+        for (stage::Ref* segment : *list) static_cast<stage::Node*>(segment)->stopAllActions();
+    }
     stage::NotificationCenter::getInstance().removeAllObservers(this);
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
                                 &halfNoteGlyphs, &activeTouches, &notes}) {

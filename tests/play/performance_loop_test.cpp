@@ -127,3 +127,54 @@ TEST_F(PerformanceLoop, KeySignatureOfTheFirstNoteChoosesTheNoteNames) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PerformanceLoop, ResumingAfterAStepKeepsPlayingPastTheStepsLength) {
+    start();
+    addNote(57, 0.0f, 2.0f);
+    addNote(59, 0.5f, 2.0f);
+    addNote(60, 9.0f, 0.5f);
+    listen();
+    scene->nextNote();
+    scene->startPlay(nullptr);
+    frames(150);  // 2.5 s: past the stepped note's length
+    EXPECT_TRUE(scene->isAutoPlaying);
+    EXPECT_TRUE(scene->isScheduled("onTimer"));
+}
+
+TEST_F(PerformanceLoop, ClosingTheExitDialogResumesARunningDemonstration) {
+    start();
+    addNote(57, 0.0f, 0.5f);
+    addNote(59, 5.0f, 0.5f);
+    listen();
+    frames(70);
+    scene->onBackKey();  // opens the dialog, pausing the demonstration
+    EXPECT_FALSE(scene->isScheduled("onTimer"));
+    scene->onCloseDialog();
+    EXPECT_TRUE(scene->isAutoPlaying);
+    EXPECT_TRUE(scene->isScheduled("onTimer"));
+
+    scene->startPlay(nullptr);  // paused by the learner: the dialog must not resume it
+    scene->onBackKey();
+    scene->onCloseDialog();
+    EXPECT_FALSE(scene->isScheduled("onTimer"));
+}
+
+TEST_F(PerformanceLoop, TheLastPracticeNoteIsNotCutOff) {
+    start();
+    addNote(60, 0.0f, 0.5f);  // main index 2, string 0
+    scene->sceneMode = MainPlayScene::kModePractice;
+    scene->changeUI();
+    scene->startPractice();
+    ASSERT_EQ(scene->soundingIndex, 2);
+    takeCalls("");
+    stage::Vec2 at = segmentCentre(2);
+    touchBegin(1, at.x, at.y);
+    touchEnd(1, at.x, at.y);  // the right note: practice is complete
+    EXPECT_EQ(takeCalls("playSimple").size(), 1u);
+    frames(2);
+    EXPECT_TRUE(takeCalls("setSoundVolume(1,").empty());  // sound 1 rings on
+}
+
+}  // namespace
