@@ -87,6 +87,29 @@ void BM_DemonstrationFrameNoHost(benchmark::State& state) {
 }
 BENCHMARK(BM_DemonstrationFrameNoHost)->Unit(benchmark::kMicrosecond);
 
+// A finger sliding on the main strings: dispatch, hit tests and press tips.
+void BM_TouchMoveOnTheStrings(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    stage::Director* director = stage::Director::getInstance();
+    MainPlayScene* scene = MainPlayScene::createScene();
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    stage::EventDispatcher& events = director->getEventDispatcher();
+    events.touchesBegan({{1, stage::Vec2(384, 600)}, {2, stage::Vec2(470, 300)}});
+    float y = 600;
+    for (auto _ : state) {
+        y = y > 900 ? 600 : y + 0.5f;  // stays on one segment for many moves, then crosses
+        events.touchesMoved({{1, stage::Vec2(384, y)}, {2, stage::Vec2(470, 300)}});
+    }
+    events.cancelAllTouches();
+    director->end();
+    stage::AutoreleasePool::getInstance().drain();
+}
+BENCHMARK(BM_TouchMoveOnTheStrings)->Unit(benchmark::kMicrosecond);
+
 void BM_SceneSetUp(benchmark::State& state) {
     if (!startHost()) {
         state.SkipWithError("no JVM");

@@ -1,7 +1,6 @@
 #include "stage/event_dispatcher.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "stage/director.h"
 #include "stage/node.h"
@@ -11,15 +10,18 @@
 namespace stage {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
-    return finishCreate(new (std::nothrow) EventListenerTouchOneByOne(), [](EventListenerTouchOneByOne*) { return true; });
+    return finishCreate(new (std::nothrow) EventListenerTouchOneByOne(),
+                        [](EventListenerTouchOneByOne*) { return true; });
 }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
-    return finishCreate(new (std::nothrow) EventListenerTouchAllAtOnce(), [](EventListenerTouchAllAtOnce*) { return true; });
+    return finishCreate(new (std::nothrow) EventListenerTouchAllAtOnce(),
+                        [](EventListenerTouchAllAtOnce*) { return true; });
 }
 
 EventListenerKeyboard* EventListenerKeyboard::create() {
-    return finishCreate(new (std::nothrow) EventListenerKeyboard(), [](EventListenerKeyboard*) { return true; });
+    return finishCreate(new (std::nothrow) EventListenerKeyboard(),
+                        [](EventListenerKeyboard*) { return true; });
 }
 
 Touch* Touch::create(int id, const Vec2& location) {
@@ -32,7 +34,8 @@ EventDispatcher::~EventDispatcher() {
 }
 
 void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
-    if (listener == nullptr || node == nullptr || listener->target_ != nullptr) return;
+    if (listener == nullptr || node == nullptr || listener->target_ != nullptr)
+        return;
     listener->retain();
     listener->target_ = node;
     listener->paused_ = !node->isRunning();
@@ -42,9 +45,11 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
 
 void EventDispatcher::removeEventListener(EventListener* listener) {
     for (EventListener* l : listeners_) {
-        if (l == listener) l->removed_ = true;
+        if (l == listener)
+            l->removed_ = true;
     }
-    if (dispatching_ == 0) sweep();
+    if (dispatching_ == 0)
+        sweep();
 }
 
 void EventDispatcher::removeEventListenersForTarget(Node* node) {
@@ -55,34 +60,39 @@ void EventDispatcher::removeEventListenersForTarget(Node* node) {
             any = true;
         }
     }
-    if (any && dispatching_ == 0) sweep();
+    if (any && dispatching_ == 0)
+        sweep();
 }
 
 void EventDispatcher::pauseEventListenersForTarget(Node* node) {
     for (EventListener* l : listeners_) {
-        if (l->target_ == node) l->paused_ = true;
+        if (l->target_ == node)
+            l->paused_ = true;
     }
 }
 
 void EventDispatcher::resumeEventListenersForTarget(Node* node) {
     for (EventListener* l : listeners_) {
-        if (l->target_ == node) l->paused_ = false;
+        if (l->target_ == node)
+            l->paused_ = false;
     }
 }
 
 void EventDispatcher::removeAllEventListeners() {
     for (EventListener* l : listeners_) l->removed_ = true;
-    if (dispatching_ == 0) sweep();
+    if (dispatching_ == 0)
+        sweep();
 }
 
 size_t EventDispatcher::listenerCount() const {
-    return static_cast<size_t>(
-        std::count_if(listeners_.begin(), listeners_.end(), [](const EventListener* l) { return !l->removed_; }));
+    return static_cast<size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                             [](const EventListener* l) { return !l->removed_; }));
 }
 
 void EventDispatcher::sweep() {
     std::vector<EventListener*> gone;
-    auto it = std::stable_partition(listeners_.begin(), listeners_.end(), [](EventListener* l) { return !l->removed_; });
+    auto it = std::stable_partition(listeners_.begin(), listeners_.end(),
+                                    [](EventListener* l) { return !l->removed_; });
     gone.assign(it, listeners_.end());
     listeners_.erase(it, listeners_.end());
     for (EventListener* l : gone) {
@@ -92,30 +102,52 @@ void EventDispatcher::sweep() {
 }
 
 namespace {
-// Draw order of every node of the running scene: children below zero, the node,
-// then the other children.
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, size_t>& order) {
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order);
-    order.emplace(node, order.size());
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], order);
+// The node's ancestors from the root down to the node itself.
+std::vector<const Node*> pathFromRoot(const Node* node) {
+    std::vector<const Node*> path;
+    for (; node != nullptr; node = node->getParent()) path.push_back(node);
+    std::reverse(path.begin(), path.end());
+    return path;
+}
+
+// Whether `a` is drawn after `b`: children below z 0 come before their parent,
+// the others after it, siblings in z then arrival order. Comparing the two
+// paths costs their depth, not the size of the scene.
+bool drawnAfter(const std::vector<const Node*>& a, const std::vector<const Node*>& b) {
+    size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    if (k == a.size() && k == b.size())
+        return false;  // the same node
+    if (k == b.size())
+        return a[k]->getLocalZOrder() >= 0;  // b is an ancestor of a
+    if (k == a.size())
+        return b[k]->getLocalZOrder() < 0;  // a is an ancestor of b
+    const Node* x = a[k];
+    const Node* y = b[k];
+    if (x->getLocalZOrder() != y->getLocalZOrder())
+        return x->getLocalZOrder() > y->getLocalZOrder();
+    return x->getOrderOfArrival() > y->getOrderOfArrival();
 }
 }  // namespace
 
 std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kind kind) {
     std::vector<EventListener*> result;
     Node* scene = Director::getInstance()->getRunningScene();
-    if (scene == nullptr) return result;
-    std::unordered_map<const Node*, size_t> order;
-    collectDrawOrder(scene, order);
+    if (scene == nullptr)
+        return result;
+    std::vector<std::pair<EventListener*, std::vector<const Node*>>> candidates;
     for (EventListener* l : listeners_) {
-        if (l->kind_ != kind || l->removed_ || l->paused_ || !l->enabled_) continue;
-        if (order.count(l->target_) == 0) continue;
-        result.push_back(l);
+        if (l->kind_ != kind || l->removed_ || l->paused_ || !l->enabled_)
+            continue;
+        std::vector<const Node*> path = pathFromRoot(l->target_);
+        if (path.empty() || path.front() != scene)
+            continue;  // not on the running scene
+        candidates.emplace_back(l, std::move(path));
     }
-    std::stable_sort(result.begin(), result.end(),
-                     [&order](EventListener* a, EventListener* b) { return order[a->target_] > order[b->target_]; });
+    // Topmost first; listeners of one node keep their registration order.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const auto& a, const auto& b) { return drawnAfter(a.second, b.second); });
+    for (auto& candidate : candidates) result.push_back(candidate.first);
     return result;
 }
 
@@ -131,44 +163,58 @@ void EventDispatcher::dispatchTouches(Phase phase, const std::vector<Touch*>& to
         bool swallowed = false;
         for (EventListener* base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-            if (l->removed_) continue;
+            if (l->removed_)
+                continue;
             auto claimedAt = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
             bool claimed = claimedAt != l->claimed_.end();
             if (phase == Phase::Began) {
                 if (l->onTouchBegan && l->onTouchBegan(touch)) {
-                    if (!l->removed_) l->claimed_.push_back(touch);
-                    if (l->swallow_) swallowed = true;
+                    if (!l->removed_)
+                        l->claimed_.push_back(touch);
+                    if (l->swallow_)
+                        swallowed = true;
                 }
             } else if (claimed) {
                 if (phase == Phase::Moved) {
-                    if (l->onTouchMoved) l->onTouchMoved(touch);
+                    if (l->onTouchMoved)
+                        l->onTouchMoved(touch);
                 } else {
                     l->claimed_.erase(std::find(l->claimed_.begin(), l->claimed_.end(), touch));
-                    if (phase == Phase::Ended && l->onTouchEnded) l->onTouchEnded(touch);
-                    if (phase == Phase::Cancelled && l->onTouchCancelled) l->onTouchCancelled(touch);
+                    if (phase == Phase::Ended && l->onTouchEnded)
+                        l->onTouchEnded(touch);
+                    if (phase == Phase::Cancelled && l->onTouchCancelled)
+                        l->onTouchCancelled(touch);
                 }
-                if (l->swallow_) swallowed = true;
+                if (l->swallow_)
+                    swallowed = true;
             }
-            if (swallowed) break;
+            if (swallowed)
+                break;
         }
-        if (!swallowed) remaining.push_back(touch);
+        if (!swallowed)
+            remaining.push_back(touch);
     }
     if (!remaining.empty()) {
         for (EventListener* base : allAtOnce) {
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
-            if (l->removed_) continue;
+            if (l->removed_)
+                continue;
             switch (phase) {
                 case Phase::Began:
-                    if (l->onTouchesBegan) l->onTouchesBegan(remaining);
+                    if (l->onTouchesBegan)
+                        l->onTouchesBegan(remaining);
                     break;
                 case Phase::Moved:
-                    if (l->onTouchesMoved) l->onTouchesMoved(remaining);
+                    if (l->onTouchesMoved)
+                        l->onTouchesMoved(remaining);
                     break;
                 case Phase::Ended:
-                    if (l->onTouchesEnded) l->onTouchesEnded(remaining);
+                    if (l->onTouchesEnded)
+                        l->onTouchesEnded(remaining);
                     break;
                 case Phase::Cancelled:
-                    if (l->onTouchesCancelled) l->onTouchesCancelled(remaining);
+                    if (l->onTouchesCancelled)
+                        l->onTouchesCancelled(remaining);
                     break;
             }
         }
@@ -176,51 +222,60 @@ void EventDispatcher::dispatchTouches(Phase phase, const std::vector<Touch*>& to
     // Touches that end are forgotten by every listener, also those paused meanwhile.
     if (phase == Phase::Ended || phase == Phase::Cancelled) {
         for (EventListener* base : listeners_) {
-            if (base->kind_ != EventListener::Kind::TouchOneByOne) continue;
+            if (base->kind_ != EventListener::Kind::TouchOneByOne)
+                continue;
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
             for (Touch* touch : touches) {
-                l->claimed_.erase(std::remove(l->claimed_.begin(), l->claimed_.end(), touch), l->claimed_.end());
+                l->claimed_.erase(std::remove(l->claimed_.begin(), l->claimed_.end(), touch),
+                                  l->claimed_.end());
             }
         }
     }
     for (EventListener* l : oneByOne) l->release();
     for (EventListener* l : allAtOnce) l->release();
-    if (--dispatching_ == 0) sweep();
+    if (--dispatching_ == 0)
+        sweep();
 }
 
 void EventDispatcher::touchesBegan(const std::vector<std::pair<int, Vec2>>& points) {
     std::vector<Touch*> began;
     for (const auto& p : points) {
-        if (touches_.count(p.first) != 0) continue;  // a second begin for a finger already down
+        if (touches_.count(p.first) != 0)
+            continue;  // a second begin for a finger already down
         Touch* touch = Touch::create(p.first, p.second);
         touch->retain();
         touches_[p.first] = touch;
         began.push_back(touch);
     }
-    if (!began.empty()) dispatchTouches(Phase::Began, began);
+    if (!began.empty())
+        dispatchTouches(Phase::Began, began);
 }
 
 void EventDispatcher::touchesMoved(const std::vector<std::pair<int, Vec2>>& points) {
     std::vector<Touch*> moved;
     for (const auto& p : points) {
         auto it = touches_.find(p.first);
-        if (it == touches_.end()) continue;  // never began
+        if (it == touches_.end())
+            continue;  // never began
         it->second->moveTo(p.second);
         moved.push_back(it->second);
     }
-    if (!moved.empty()) dispatchTouches(Phase::Moved, moved);
+    if (!moved.empty())
+        dispatchTouches(Phase::Moved, moved);
 }
 
 void EventDispatcher::touchesEnded(const std::vector<std::pair<int, Vec2>>& points) {
     std::vector<Touch*> ended;
     for (const auto& p : points) {
         auto it = touches_.find(p.first);
-        if (it == touches_.end()) continue;  // never began, or ended twice
+        if (it == touches_.end())
+            continue;  // never began, or ended twice
         it->second->moveTo(p.second);
         ended.push_back(it->second);
         touches_.erase(it);
     }
-    if (ended.empty()) return;
+    if (ended.empty())
+        return;
     dispatchTouches(Phase::Ended, ended);
     for (Touch* t : ended) t->release();
 }
@@ -229,12 +284,14 @@ void EventDispatcher::touchesCancelled(const std::vector<std::pair<int, Vec2>>& 
     std::vector<Touch*> cancelled;
     for (const auto& p : points) {
         auto it = touches_.find(p.first);
-        if (it == touches_.end()) continue;
+        if (it == touches_.end())
+            continue;
         it->second->moveTo(p.second);
         cancelled.push_back(it->second);
         touches_.erase(it);
     }
-    if (cancelled.empty()) return;
+    if (cancelled.empty())
+        return;
     dispatchTouches(Phase::Cancelled, cancelled);
     for (Touch* t : cancelled) t->release();
 }
@@ -251,10 +308,12 @@ void EventDispatcher::keyPressed(KeyCode key) {
     for (EventListener* l : listeners) l->retain();
     for (EventListener* base : listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!l->removed_ && l->onKeyPressed) l->onKeyPressed(key);
+        if (!l->removed_ && l->onKeyPressed)
+            l->onKeyPressed(key);
     }
     for (EventListener* l : listeners) l->release();
-    if (--dispatching_ == 0) sweep();
+    if (--dispatching_ == 0)
+        sweep();
 }
 
 void EventDispatcher::keyReleased(KeyCode key) {
@@ -263,10 +322,12 @@ void EventDispatcher::keyReleased(KeyCode key) {
     for (EventListener* l : listeners) l->retain();
     for (EventListener* base : listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!l->removed_ && l->onKeyReleased) l->onKeyReleased(key);
+        if (!l->removed_ && l->onKeyReleased)
+            l->onKeyReleased(key);
     }
     for (EventListener* l : listeners) l->release();
-    if (--dispatching_ == 0) sweep();
+    if (--dispatching_ == 0)
+        sweep();
 }
 
 }  // namespace stage

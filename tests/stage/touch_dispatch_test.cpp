@@ -78,6 +78,20 @@ TEST_F(TouchDispatch, UnclaimedTouchesReachEveryoneBelow) {
     director->getEventDispatcher().touchesCancelled({{2, stage::Vec2(0, 0)}});
 }
 
+TEST_F(TouchDispatch, AChildBelowZeroIsUnderItsParentTheOthersAbove) {
+    stage::Node* parent = child(scene, 5);
+    stage::Node* below = child(parent, -1);
+    stage::Node* above = child(parent, 0);
+    stage::Node* cousin = child(child(scene, 4), 100);  // under a lower branch: beneath everything of parent's
+    oneByOne(below, "below", false, false);
+    oneByOne(cousin, "cousin", false, false);
+    oneByOne(parent, "parent", false, false);
+    oneByOne(above, "above", false, false);
+    director->getEventDispatcher().touchesBegan({{1, stage::Vec2(0, 0)}});
+    EXPECT_EQ(log, (std::vector<std::string>{"above began", "parent began", "below began", "cousin began"}));
+    director->getEventDispatcher().touchesCancelled({{1, stage::Vec2(0, 0)}});
+}
+
 TEST_F(TouchDispatch, TouchesNeverBegunOrEndedTwiceAreIgnored) {
     allAtOnce(scene, "scene");
     auto& events = director->getEventDispatcher();
