@@ -137,7 +137,7 @@ std::vector<EventListener*> EventDispatcher::orderedListeners(EventListener::Kin
         return result;
     std::vector<std::pair<EventListener*, std::vector<const Node*>>> candidates;
     for (EventListener* l : listeners_) {
-        if (l->kind_ != kind || l->removed_ || l->paused_ || !l->enabled_)
+        if (l->kind_ != kind || !isActive(l))
             continue;
         std::vector<const Node*> path = pathFromRoot(l->target_);
         if (path.empty() || path.front() != scene)
@@ -163,7 +163,7 @@ void EventDispatcher::dispatchTouches(Phase phase, const std::vector<Touch*>& to
         bool swallowed = false;
         for (EventListener* base : oneByOne) {
             auto* l = static_cast<EventListenerTouchOneByOne*>(base);
-            if (l->removed_)
+            if (!isActive(l))
                 continue;
             auto claimedAt = std::find(l->claimed_.begin(), l->claimed_.end(), touch);
             bool claimed = claimedAt != l->claimed_.end();
@@ -197,7 +197,7 @@ void EventDispatcher::dispatchTouches(Phase phase, const std::vector<Touch*>& to
     if (!remaining.empty()) {
         for (EventListener* base : allAtOnce) {
             auto* l = static_cast<EventListenerTouchAllAtOnce*>(base);
-            if (l->removed_)
+            if (!isActive(l))
                 continue;
             switch (phase) {
                 case Phase::Began:
@@ -308,7 +308,7 @@ void EventDispatcher::keyPressed(KeyCode key) {
     for (EventListener* l : listeners) l->retain();
     for (EventListener* base : listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!l->removed_ && l->onKeyPressed)
+        if (isActive(l) && l->onKeyPressed)
             l->onKeyPressed(key);
     }
     for (EventListener* l : listeners) l->release();
@@ -322,7 +322,7 @@ void EventDispatcher::keyReleased(KeyCode key) {
     for (EventListener* l : listeners) l->retain();
     for (EventListener* base : listeners) {
         auto* l = static_cast<EventListenerKeyboard*>(base);
-        if (!l->removed_ && l->onKeyReleased)
+        if (isActive(l) && l->onKeyReleased)
             l->onKeyReleased(key);
     }
     for (EventListener* l : listeners) l->release();

@@ -42,6 +42,11 @@ private:
     // Active listeners ordered for dispatch (topmost first).
     std::vector<EventListener*> orderedListeners(EventListener::Kind kind);
     void sweep();
+    // A listener taken for a dispatch may be removed, disabled or leave the
+    // stage while the dispatch runs; from then on it hears nothing.
+    static bool isActive(const EventListener* l) {
+        return !l->removed_ && !l->paused_ && l->enabled_;
+    }
 
     std::vector<EventListener*> listeners_;
     std::map<int, Touch*> touches_;  // retained while the finger is down

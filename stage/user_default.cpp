@@ -19,10 +19,14 @@ const char* const kEnd = "end ";
 std::string escape(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\\') out += "\\\\";
-        else if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else out += c;
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\t')
+            out += "\\t";
+        else if (c == '\n')
+            out += "\\n";
+        else
+            out += c;
     }
     return out;
 }
@@ -34,11 +38,16 @@ bool unescape(const std::string& text, std::string& out) {
             out += text[i];
             continue;
         }
-        if (++i >= text.size()) return false;
-        if (text[i] == '\\') out += '\\';
-        else if (text[i] == 't') out += '\t';
-        else if (text[i] == 'n') out += '\n';
-        else return false;
+        if (++i >= text.size())
+            return false;
+        if (text[i] == '\\')
+            out += '\\';
+        else if (text[i] == 't')
+            out += '\t';
+        else if (text[i] == 'n')
+            out += '\n';
+        else
+            return false;
     }
     return true;
 }
@@ -47,26 +56,33 @@ bool parse(const std::string& content, std::map<std::string, std::string>& value
     values.clear();
     size_t pos = 0;
     auto nextLine = [&](std::string& line) {
-        if (pos >= content.size()) return false;
+        if (pos >= content.size())
+            return false;
         size_t end = content.find('\n', pos);
-        if (end == std::string::npos) return false;  // every line ends with a newline
+        if (end == std::string::npos)
+            return false;  // every line ends with a newline
         line = content.substr(pos, end - pos);
         pos = end + 1;
         return true;
     };
     std::string line;
-    if (!nextLine(line) || line != kHeader) return false;
+    if (!nextLine(line) || line != kHeader)
+        return false;
     while (nextLine(line)) {
         if (line.compare(0, 4, kEnd) == 0) {
             char* endp = nullptr;
             unsigned long count = std::strtoul(line.c_str() + 4, &endp, 10);
-            return endp != nullptr && *endp == '\0' && count == values.size() && pos == content.size();
+            return endp != nullptr && *endp == '\0' && count == values.size() &&
+                   pos == content.size();
         }
         size_t tab = line.find('\t');
-        if (tab == std::string::npos) return false;
+        if (tab == std::string::npos)
+            return false;
         std::string key, value;
-        if (!unescape(line.substr(0, tab), key) || !unescape(line.substr(tab + 1), value)) return false;
-        if (key.size() < 2) return false;
+        if (!unescape(line.substr(0, tab), key) || !unescape(line.substr(tab + 1), value))
+            return false;
+        if (key.empty())
+            return false;  // every stored key has its type letter
         values[key] = value;
     }
     return false;
@@ -78,7 +94,9 @@ UserDefault& UserDefault::getInstance() {
     return store;
 }
 
-std::string UserDefault::filePath() const { return FileUtils::getInstance().getWritablePath() + kFileName; }
+std::string UserDefault::filePath() const {
+    return FileUtils::getInstance().getWritablePath() + kFileName;
+}
 
 void UserDefault::reload() {
     loaded_ = false;
@@ -86,10 +104,12 @@ void UserDefault::reload() {
 }
 
 void UserDefault::ensureLoaded() {
-    if (loaded_) return;
+    if (loaded_)
+        return;
     loaded_ = true;
     std::string content;
-    if (!FileUtils::getInstance().getStringFromFile(filePath(), content)) return;
+    if (!FileUtils::getInstance().getStringFromFile(filePath(), content))
+        return;
     if (!parse(content, values_)) {
         log("UserDefault: %s is damaged; starting empty", filePath().c_str());
         values_.clear();
@@ -98,7 +118,8 @@ void UserDefault::ensureLoaded() {
 
 void UserDefault::save() {
     std::string content = std::string(kHeader) + "\n";
-    for (const auto& entry : values_) content += escape(entry.first) + "\t" + escape(entry.second) + "\n";
+    for (const auto& entry : values_)
+        content += escape(entry.first) + "\t" + escape(entry.second) + "\n";
     content += kEnd + std::to_string(values_.size()) + "\n";
     if (!FileUtils::getInstance().writeFileAtomically(filePath(), content.data(), content.size())) {
         log("UserDefault: could not write %s", filePath().c_str());
@@ -108,18 +129,21 @@ void UserDefault::save() {
 bool UserDefault::getBoolForKey(const std::string& key, bool defaultValue) {
     ensureLoaded();
     auto it = values_.find("b" + key);
-    if (it == values_.end()) return defaultValue;
+    if (it == values_.end())
+        return defaultValue;
     return it->second == "1";
 }
 
 int UserDefault::getIntegerForKey(const std::string& key, int defaultValue) {
     ensureLoaded();
     auto it = values_.find("i" + key);
-    if (it == values_.end()) return defaultValue;
+    if (it == values_.end())
+        return defaultValue;
     errno = 0;
     char* endp = nullptr;
     long value = std::strtol(it->second.c_str(), &endp, 10);
-    if (errno != 0 || endp == it->second.c_str() || value < INT_MIN || value > INT_MAX) return defaultValue;
+    if (errno != 0 || endp == it->second.c_str() || value < INT_MIN || value > INT_MAX)
+        return defaultValue;
     return static_cast<int>(value);
 }
 
@@ -150,7 +174,8 @@ void UserDefault::setStringForKey(const std::string& key, const std::string& val
 void UserDefault::deleteValueForKey(const std::string& key) {
     ensureLoaded();
     size_t erased = values_.erase("b" + key) + values_.erase("i" + key) + values_.erase("s" + key);
-    if (erased > 0) save();
+    if (erased > 0)
+        save();
 }
 
 }  // namespace stage

@@ -38,10 +38,11 @@ TEST_F(Actions, RepeatOfMovesEndsInPlaceAndCallsBackOnce) {
         stage::Sequence::create({stage::MoveTo::create(0.048f, stage::Vec2(383.5f, 100)),
                                  stage::MoveTo::create(0.048f, stage::Vec2(384.5f, 100))}),
         10);
-    segment->runAction(stage::Sequence::create({shake, stage::CallFuncN::create([&](stage::Node* n) {
-                                                    ++callbacks;
-                                                    calledWith = n;
-                                                })}));
+    segment->runAction(
+        stage::Sequence::create({shake, stage::CallFuncN::create([&](stage::Node* n) {
+                                     ++callbacks;
+                                     calledWith = n;
+                                 })}));
     frames(57, 1.0f / 60);  // 0.95 s
     EXPECT_EQ(callbacks, 0);
     frames(2, 1.0f / 60);
@@ -67,9 +68,10 @@ TEST_F(Actions, MoveToInterpolatesAndStopAllActionsFreezes) {
 TEST_F(Actions, CallbackMayStopTheActionsOfItsOwnNode) {
     stage::Node* n = stage::Node::create();
     root->addChild(n);
-    n->runAction(stage::Sequence::create({stage::DelayTime::create(0.1f),
-                                          stage::CallFuncN::create([](stage::Node* target) { target->stopAllActions(); }),
-                                          stage::MoveTo::create(1.0f, stage::Vec2(50, 50))}));
+    n->runAction(stage::Sequence::create(
+        {stage::DelayTime::create(0.1f),
+         stage::CallFuncN::create([](stage::Node* target) { target->stopAllActions(); }),
+         stage::MoveTo::create(1.0f, stage::Vec2(50, 50))}));
     n->runAction(stage::MoveTo::create(1.0f, stage::Vec2(10, 0)));
     frames(3, 0.05f);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);

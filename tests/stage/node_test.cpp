@@ -59,7 +59,8 @@ TEST(NodeTree, BoundingBoxAndConversionFollowScaleAndAnchor) {
 }
 
 TEST(NodeTree, LayerScalesAboutTheWindowCentre) {
-    stage::Layer* layer = stage::Layer::create();  // window-sized, centre anchor, origin at its position
+    stage::Layer* layer =
+        stage::Layer::create();  // window-sized, centre anchor, origin at its position
     float s = (1280.0f - 2 * 40) / 1280.0f;
     layer->setScale(s);
     stage::Vec2 centre = layer->convertToWorldSpace(stage::Vec2(360, 640));
@@ -105,11 +106,46 @@ TEST(NodeTree, EnterAndExitRunDownTheTree) {
     stage::AutoreleasePool::getInstance().drain();
 }
 
+TEST(NodeTree, HooksMayRemoveSiblingsAndThemselves) {
+    // Each probe's hook removes the node named in `victim`, from enter or exit.
+    struct Remover : stage::Node {
+        stage::Node* victim = nullptr;
+        bool onEnterHook = true;
+        void onEnter() override {
+            stage::Node::onEnter();
+            if (onEnterHook && victim != nullptr)
+                victim->removeFromParent();
+        }
+        void onExit() override {
+            if (!onEnterHook && victim != nullptr)
+                victim->removeFromParent();
+            stage::Node::onExit();
+        }
+    };
+    for (bool onEnterHook : {true, false}) {
+        stage::Node* root = stage::Node::create();
+        root->retain();
+        Remover* a = stage::finishCreate(new Remover(), [](Remover*) { return true; });
+        stage::Node* b = stage::Node::create();
+        root->addChild(a);
+        root->addChild(b);
+        a->victim = onEnterHook ? b : a;  // on exit, a removes itself
+        a->onEnterHook = onEnterHook;
+        root->onEnter();
+        root->onExit();
+        EXPECT_LE(root->getChildrenCount(), 1u);
+        root->release();
+        stage::AutoreleasePool::getInstance().drain();
+    }
+}
+
 TEST(DesignResolution, FixedHeightKeepsHeightAndFollowsAspect) {
     struct Case {
         float frameW, frameH, winW, visibleW;
     };
-    const Case cases[] = {{720, 1280, 720, 720}, {1080, 2400, 576, 576}, {1536, 2048, 960, 960},
+    const Case cases[] = {{720, 1280, 720, 720},
+                          {1080, 2400, 576, 576},
+                          {1536, 2048, 960, 960},
                           {1080, 2340, 591, 1080.0f * 1280 / 2340}};
     stage::Director* director = stage::Director::getInstance();
     for (const Case& c : cases) {
@@ -117,7 +153,8 @@ TEST(DesignResolution, FixedHeightKeepsHeightAndFollowsAspect) {
         director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
         EXPECT_FLOAT_EQ(director->getWinSize().height, 1280) << c.frameW << "x" << c.frameH;
         EXPECT_FLOAT_EQ(director->getWinSize().width, c.winW) << c.frameW << "x" << c.frameH;
-        EXPECT_NEAR(director->getVisibleSize().width, c.visibleW, 1e-3) << c.frameW << "x" << c.frameH;
+        EXPECT_NEAR(director->getVisibleSize().width, c.visibleW, 1e-3)
+            << c.frameW << "x" << c.frameH;
         // The frame's top-left corner is the design point (origin.x, 1280).
         stage::Vec2 p = director->framePointToDesign(0, 0);
         EXPECT_NEAR(p.y, 1280, 1e-3);

@@ -60,7 +60,8 @@ TEST(ObjectModel, ArrayHoldsItsElementsUntilRemoved) {
 
 TEST(ObjectModel, FailedInitialisationYieldsNoObjectAndFreesIt) {
     int deaths = 0;
-    FailingInit* made = stage::finishCreate(new FailingInit(&deaths), [](FailingInit* n) { return n->init(); });
+    FailingInit* made =
+        stage::finishCreate(new FailingInit(&deaths), [](FailingInit* n) { return n->init(); });
     EXPECT_EQ(made, nullptr);
     EXPECT_EQ(deaths, 1);
 }

@@ -12,7 +12,8 @@ int target = 0;  // any address serves as a target
 TEST(Scheduler, PerFrameCallbackGetsEachFrameTime) {
     stage::Scheduler s;
     std::vector<float> seen;
-    s.schedule([&](float dt) { seen.push_back(dt); }, &target, 0, stage::Scheduler::kRepeatForever, 0, false, "tick");
+    s.schedule([&](float dt) { seen.push_back(dt); }, &target, 0, stage::Scheduler::kRepeatForever,
+               0, false, "tick");
     s.update(0.016f);
     s.update(0.05f);
     EXPECT_EQ(seen, (std::vector<float>{0.016f, 0.05f}));
@@ -22,8 +23,8 @@ TEST(Scheduler, IntervalCatchesUpWhenAFrameIsLongerThanTheInterval) {
     stage::Scheduler s;
     int calls = 0;
     float total = 0;
-    s.schedule([&](float dt) { ++calls, total += dt; }, &target, 0.016f, stage::Scheduler::kRepeatForever, 0,
-               false, "timer");
+    s.schedule([&](float dt) { ++calls, total += dt; }, &target, 0.016f,
+               stage::Scheduler::kRepeatForever, 0, false, "timer");
     s.update(0.010f);
     EXPECT_EQ(calls, 0);
     s.update(0.010f);  // 0.020 elapsed: one call, 0.004 carried over
@@ -50,14 +51,18 @@ TEST(Scheduler, ChangesFromInsideCallbacksAreSafe) {
     stage::Scheduler s;
     std::vector<std::string> order;
     int other = 0;
-    s.schedule([&](float) {
-        order.push_back("a");
-        s.unschedule("b", &target);          // removed before it runs this frame
-        s.unschedule("a", &target);          // removes itself
-        s.schedule([&](float) { order.push_back("c"); }, &other, 0, stage::Scheduler::kRepeatForever, 0, false,
-                   "c");                       // starts next frame
-    }, &target, 0, stage::Scheduler::kRepeatForever, 0, false, "a");
-    s.schedule([&](float) { order.push_back("b"); }, &target, 0, stage::Scheduler::kRepeatForever, 0, false, "b");
+    s.schedule(
+        [&](float) {
+            order.push_back("a");
+            s.unschedule("b", &target);  // removed before it runs this frame
+            s.unschedule("a", &target);  // removes itself
+            s.schedule([&](float) { order.push_back("c"); }, &other, 0,
+                       stage::Scheduler::kRepeatForever, 0, false,
+                       "c");  // starts next frame
+        },
+        &target, 0, stage::Scheduler::kRepeatForever, 0, false, "a");
+    s.schedule([&](float) { order.push_back("b"); }, &target, 0, stage::Scheduler::kRepeatForever,
+               0, false, "b");
     s.update(0.016f);
     EXPECT_EQ(order, (std::vector<std::string>{"a"}));
     s.update(0.016f);
@@ -67,10 +72,13 @@ TEST(Scheduler, ChangesFromInsideCallbacksAreSafe) {
 TEST(Scheduler, ReschedulingAKeyFromItsOwnCallbackReplacesIt) {
     stage::Scheduler s;
     int fast = 0, slow = 0;
-    s.schedule([&](float) {
-        ++fast;
-        s.schedule([&](float) { ++slow; }, &target, 0.5f, stage::Scheduler::kRepeatForever, 0, false, "t");
-    }, &target, 0, stage::Scheduler::kRepeatForever, 0, false, "t");
+    s.schedule(
+        [&](float) {
+            ++fast;
+            s.schedule([&](float) { ++slow; }, &target, 0.5f, stage::Scheduler::kRepeatForever, 0,
+                       false, "t");
+        },
+        &target, 0, stage::Scheduler::kRepeatForever, 0, false, "t");
     s.update(0.1f);
     s.update(0.1f);
     EXPECT_EQ(fast, 1);
@@ -81,7 +89,8 @@ TEST(Scheduler, ReschedulingAKeyFromItsOwnCallbackReplacesIt) {
 TEST(Scheduler, PausedTargetsWaitAndUnscheduleAllStopsThem) {
     stage::Scheduler s;
     int calls = 0;
-    s.schedule([&](float) { ++calls; }, &target, 0, stage::Scheduler::kRepeatForever, 0, false, "x");
+    s.schedule([&](float) { ++calls; }, &target, 0, stage::Scheduler::kRepeatForever, 0, false,
+               "x");
     s.pauseTarget(&target);
     s.update(0.1f);
     EXPECT_EQ(calls, 0);

@@ -23,7 +23,8 @@ protected:
         director->end();
         stage::AutoreleasePool::getInstance().drain();
     }
-    stage::EventListenerTouchOneByOne* oneByOne(stage::Node* node, const std::string& name, bool claim, bool swallow) {
+    stage::EventListenerTouchOneByOne* oneByOne(stage::Node* node, const std::string& name,
+                                                bool claim, bool swallow) {
         auto* l = stage::EventListenerTouchOneByOne::create();
         l->setSwallowTouches(swallow);
         l->onTouchBegan = [this, name, claim](stage::Touch*) {
@@ -73,8 +74,8 @@ TEST_F(TouchDispatch, UnclaimedTouchesReachEveryoneBelow) {
     allAtOnce(scene, "scene");
     director->getEventDispatcher().touchesBegan({{1, stage::Vec2(0, 0)}, {2, stage::Vec2(5, 5)}});
     director->getEventDispatcher().touchesEnded({{1, stage::Vec2(0, 0)}});
-    EXPECT_EQ(log, (std::vector<std::string>{"b began", "a began", "b began", "a began", "scene began 2",
-                                             "scene ended 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"b began", "a began", "b began", "a began",
+                                             "scene began 2", "scene ended 1"}));
     director->getEventDispatcher().touchesCancelled({{2, stage::Vec2(0, 0)}});
 }
 
@@ -82,13 +83,15 @@ TEST_F(TouchDispatch, AChildBelowZeroIsUnderItsParentTheOthersAbove) {
     stage::Node* parent = child(scene, 5);
     stage::Node* below = child(parent, -1);
     stage::Node* above = child(parent, 0);
-    stage::Node* cousin = child(child(scene, 4), 100);  // under a lower branch: beneath everything of parent's
+    stage::Node* cousin =
+        child(child(scene, 4), 100);  // under a lower branch: beneath everything of parent's
     oneByOne(below, "below", false, false);
     oneByOne(cousin, "cousin", false, false);
     oneByOne(parent, "parent", false, false);
     oneByOne(above, "above", false, false);
     director->getEventDispatcher().touchesBegan({{1, stage::Vec2(0, 0)}});
-    EXPECT_EQ(log, (std::vector<std::string>{"above began", "parent began", "below began", "cousin began"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"above began", "parent began", "below began",
+                                             "cousin began"}));
     director->getEventDispatcher().touchesCancelled({{1, stage::Vec2(0, 0)}});
 }
 
@@ -122,6 +125,24 @@ TEST_F(TouchDispatch, NodesOffStageDoNotHearAndRemovalDuringDispatchIsSafe) {
     director->getEventDispatcher().touchesEnded({{1, stage::Vec2(0, 0)}});
     EXPECT_EQ(log, (std::vector<std::string>{"self-removing", "scene began 1", "scene ended 1"}));
     detached->release();
+}
+
+TEST_F(TouchDispatch, ANodeTakenOffTheStageMidDispatchHearsNoMore) {
+    stage::Node* lower = child(scene, 1);
+    lower->retain();  // kept alive elsewhere, only taken off the stage
+    stage::Node* upper = child(scene, 2);
+    oneByOne(lower, "lower", true, false);
+    auto* l = stage::EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [this, lower](stage::Touch*) {
+        log.push_back("upper began");
+        lower->removeFromParentAndCleanup(false);
+        return false;
+    };
+    director->getEventDispatcher().addEventListenerWithSceneGraphPriority(l, upper);
+    director->getEventDispatcher().touchesBegan({{1, stage::Vec2(0, 0)}});
+    director->getEventDispatcher().touchesEnded({{1, stage::Vec2(0, 0)}});
+    EXPECT_EQ(log, (std::vector<std::string>{"upper began"}));
+    lower->release();
 }
 
 TEST_F(TouchDispatch, BackKeyReachesKeyboardListeners) {

@@ -21,11 +21,14 @@ TEST_F(Store, ValuesSurviveARestart) {
     store().setBoolForKey("privateShowed", true);
     store().setIntegerForKey("count", -42);
     store().setStringForKey("https://x/song/pu?puId=1", "{\"a\":\"tab\there\nnew line \\\\\"}");
+    store().setStringForKey("", "an empty key is a key too");
     store().reload();
     EXPECT_TRUE(store().getBoolForKey("privateShowed", false));
     EXPECT_EQ(store().getIntegerForKey("count", 0), -42);
-    EXPECT_EQ(store().getStringForKey("https://x/song/pu?puId=1"), "{\"a\":\"tab\there\nnew line \\\\\"}");
+    EXPECT_EQ(store().getStringForKey("https://x/song/pu?puId=1"),
+              "{\"a\":\"tab\there\nnew line \\\\\"}");
     EXPECT_EQ(store().getStringForKey("missing", "default"), "default");
+    EXPECT_EQ(store().getStringForKey(""), "an empty key is a key too");
 }
 
 TEST_F(Store, CrashBetweenTemporaryWriteAndRenameKeepsThePreviousValues) {
@@ -37,7 +40,8 @@ TEST_F(Store, CrashBetweenTemporaryWriteAndRenameKeepsThePreviousValues) {
 }
 
 TEST_F(Store, DamagedOrTruncatedFileReadsAsDefaultsAndIsReplacedWhole) {
-    const char* damaged[] = {"", "garbage", "stage-kv 1\nbprivateShowed\t1\n", "stage-kv 1\nbprivateShowed\t1\nend 2\n",
+    const char* damaged[] = {"", "garbage", "stage-kv 1\nbprivateShowed\t1\n",
+                             "stage-kv 1\nbprivateShowed\t1\nend 2\n",
                              "stage-kv 1\nbprivateShowed\t1\nend 1"};
     for (const char* content : damaged) {
         dir.write(stage::UserDefault::kFileName, content);
