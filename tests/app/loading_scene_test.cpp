@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/app/loading_scene.h"
+#include "core/host/platform_utils.h"
 #include "core/play/main_play_scene.h"
 #include "stage/application.h"
 #include "stage/autorelease_pool.h"
@@ -112,6 +113,21 @@ TEST_F(LoadingSceneTest, SecondLaunchDoesNotAskForTheAgreementAgain) {
     EXPECT_TRUE(called("handleAgreement(false)"));
     for (int i = 0; i < 6; ++i) frame(0.1f);
     EXPECT_TRUE(onPlayScene());
+}
+
+TEST_F(LoadingSceneTest, LaunchTurnsTheHostsInsetIntoDesignUnitsAndFixesTheHeight) {
+    host->script("getEdgeTB", "100");
+    stage::Director::getInstance()->setFrameSize(1080, 2400);
+    stage::createApplication();
+    ASSERT_TRUE(stage::Application::getInstance()->applicationDidFinishLaunching());
+    EXPECT_FLOAT_EQ(PlatformUtils::getInstance()->getEdgeTB(),
+                    static_cast<float>(100 * 0.8 * 720 / 1080.0));
+    EXPECT_FLOAT_EQ(stage::Director::getInstance()->getWinSize().width, 576);
+    EXPECT_FLOAT_EQ(stage::Director::getInstance()->getWinSize().height, 1280);
+    const auto& paths = stage::FileUtils::getInstance().getSearchPaths();
+    EXPECT_EQ(paths, (std::vector<std::string>{"Audio", "Audio/Mp3", "Loading", "Main", "Setting",
+                                               "StaffView", "Tips", "yinfu"}));
+    PlatformUtils::getInstance()->setEdgeTB(0);
 }
 
 TEST_F(LoadingSceneTest, AgreementCallbackWithoutLoadingSceneIsIgnored) {
