@@ -158,22 +158,22 @@ void BaseAudioEngine::advanceSlides(float dt) {
     while (index < slides_->count()) {
         auto* slide = slides_->at<SlideData>(index);
         slide->elapsed += dt;
-        const float t = slide->elapsed - slide->delay;
+        const float elapsed = slide->elapsed;
+        const float end = slide->delay + slide->duration;
         const bool rising = slide->semitones >= 1;
-        if (t < 0.0f) {
+        if (elapsed < slide->delay) {
             ++index;
-        } else if (t < slide->duration) {
+        } else if (elapsed < end) {
             // A rise climbs from the base pitch; a fall starts a step up and
             // comes back down along the mirrored curve.
-            const float along = rising ? t : slide->duration - t;
+            const float along = rising ? elapsed - slide->delay : end - elapsed;
             setPitch(slide->soundId,
                      slide->basePitch * (1.0f + slide->curve * along * along * along));
             ++index;
         } else {
             const float d = slide->duration;
-            const float end =
-                rising ? slide->basePitch * (1.0f + slide->curve * d * d * d) : slide->basePitch;
-            setPitch(slide->soundId, end);
+            setPitch(slide->soundId,
+                     rising ? slide->basePitch * (1.0f + slide->curve * d * d * d) : slide->basePitch);
             slides_->removeObjectAtIndex(index);
         }
     }

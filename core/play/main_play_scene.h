@@ -131,7 +131,7 @@ public:
     virtual void onSegment(int step);
     virtual void onExitConfirm();
 
-    // State (Parts of the scene read and write these directly)
+    // State (the scene's files read and write these directly)
     stage::Size visibleSize;
     float edgeTB = 0.0f;
     int sceneMode = kModeHome;
