@@ -122,6 +122,19 @@ TEST_F(AttachmentEngineTest, CutOffBodyLeavesTheOlderCopyWhole) {
     EXPECT_EQ(readFile(cache.file("zither_12.xml")), "older copy");
 }
 
+TEST_F(AttachmentEngineTest, WriteThatFailsHalfwayLeavesTheOlderCopyAndNoTemporaryFile) {
+    engine->getAttachment("12", "zither_12.xml");
+    cache.write("zither_12.xml", "older copy");
+    {
+        // The score is 1991 bytes: the disk fills up halfway through it.
+        pipa::test::FileSizeLimit fullDisk(1000);
+        ASSERT_TRUE(pumpUntil([&] { return answered(); }));
+    }
+    EXPECT_EQ(delegate.events, std::vector<std::string>{"failed"});
+    EXPECT_EQ(readFile(cache.file("zither_12.xml")), "older copy");
+    EXPECT_EQ(pipa::test::filesIn(cache.path()), std::vector<std::string>{"zither_12.xml"});
+}
+
 TEST_F(AttachmentEngineTest, WriteThatFailsReportsFailed) {
     stage::FileUtils::getInstance().setWritablePath(cache.file("missing-dir/"));
     engine->getAttachment("12", "zither_12.xml");

@@ -187,13 +187,16 @@ TEST_F(HttpClientTest, SelfSignedServerIsRefusedUnlessItsAuthorityIsAdded) {
     EXPECT_EQ(accepted->status, 200);
     EXPECT_NE(accepted->body.find("\"errorCode\":0"), std::string::npos);
 
-    // The added authority vouches only for its own server's name.
-    auto wrongName = get("https://localhost.invalid:" + std::to_string(https.port()) + "/");
+    // The added authority vouches only for the name on the certificate: the
+    // same server reached by its address is refused.
+    auto wrongName = get("https://127.0.0.1:" + std::to_string(https.port()) + "/song/pu?puId=1001");
+    ASSERT_TRUE(pumpUntil([&] { return wrongName->done; }));
+    EXPECT_FALSE(wrongName->succeed);
+    EXPECT_NE(wrongName->error.find("name"), std::string::npos) << wrongName->error;
     client->setExtraCAFile("");
     auto refusedAgain = get(https.baseUrl() + "/song/pu?puId=1001");
-    ASSERT_TRUE(pumpUntil([&] { return refusedAgain->done && wrongName->done; }));
+    ASSERT_TRUE(pumpUntil([&] { return refusedAgain->done; }));
     EXPECT_FALSE(refusedAgain->succeed);
-    EXPECT_FALSE(wrongName->succeed);
 }
 
 }  // namespace

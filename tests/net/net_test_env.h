@@ -1,7 +1,10 @@
 #pragma once
 
+#include <sys/resource.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
 
@@ -18,5 +21,21 @@ void pumpFrames(int frames);
 
 std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
+// The names in a directory, sorted, without "." and "..".
+std::vector<std::string> filesIn(const std::string& dir);
+
+// While it lives, every write that would take a file past `bytes` fails as on
+// a full disk (EFBIG instead of the signal that would end the process).
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
 
 }  // namespace pipa::test

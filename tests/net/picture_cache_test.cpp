@@ -145,10 +145,20 @@ TEST_F(PictureCacheTest, CutOffOrUnwritablePictureFailsAndKeepsTheOlderFile) {
     EXPECT_EQ(log[0], tag + " request_failed");
     EXPECT_EQ(readFile(cache.file(tag + ".png")), "older picture");
 
+    // The disk fills up halfway through the 7197-byte picture.
+    images->downloadImage(pictureUrl, tag, ".png", "spriteWebs", "server_token");
+    {
+        pipa::test::FileSizeLimit fullDisk(4000);
+        ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    }
+    EXPECT_EQ(log[1], tag + " request_failed");
+    EXPECT_EQ(readFile(cache.file(tag + ".png")), "older picture");
+    EXPECT_EQ(pipa::test::filesIn(cache.path()), std::vector<std::string>{tag + ".png"});
+
     stage::FileUtils::getInstance().setWritablePath(cache.file("missing-dir/"));
     images->downloadImage(pictureUrl, tag, ".png", "spriteWebs", "server_token");
-    ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
-    EXPECT_EQ(log[1], tag + " request_failed");
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 3; }));
+    EXPECT_EQ(log[2], tag + " request_failed");
 }
 
 TEST_F(PictureCacheTest, WithdrawnRequesterHearsNothingButTheFileStillArrives) {

@@ -115,8 +115,9 @@ ContentServerProcess::~ContentServerProcess() {
 }
 
 std::string ContentServerProcess::baseUrl() const {
-    return std::string(tlsDir_.empty() ? "http" : "https") +
-           "://127.0.0.1:" + std::to_string(port_);
+    // The TLS certificate names localhost only; plain HTTP uses the address.
+    return std::string(tlsDir_.empty() ? "http://127.0.0.1:" : "https://localhost:") +
+           std::to_string(port_);
 }
 
 std::string ContentServerProcess::caFile() const {

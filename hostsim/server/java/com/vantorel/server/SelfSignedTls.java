@@ -11,7 +11,7 @@ import javax.net.ssl.KeyManagerFactory;
 import javax.net.ssl.SSLContext;
 
 /**
- * A certificate made at start-up with the JDK's keytool, for localhost and 127.0.0.1. Its PEM
+ * A certificate made at start-up with the JDK's keytool, for the name localhost only (so that a client reaching it as 127.0.0.1 must refuse it). Its PEM
  * ("ca.pem" in the given folder) is what a client must add to trust the server.
  */
 final class SelfSignedTls {
@@ -26,7 +26,7 @@ final class SelfSignedTls {
         if (!Files.exists(store)) {
             keytool(List.of("-genkeypair", "-alias", "server", "-keyalg", "RSA", "-keysize", "2048",
                     "-validity", "30", "-dname", "CN=localhost",
-                    "-ext", "SAN=dns:localhost,ip:127.0.0.1",
+                    "-ext", "SAN=dns:localhost",
                     "-keystore", store.toString(), "-storetype", "PKCS12",
                     "-storepass", PASSWORD, "-keypass", PASSWORD));
         }
