@@ -11,14 +11,20 @@ LogSink& sinkSlot() {
     static LogSink sink;
     return sink;
 }
+bool g_platformMuted = false;
 }  // namespace
 
 void setLogSink(LogSink sink) {
     sinkSlot() = std::move(sink);
 }
 
+void setPlatformLogMuted(bool muted) {
+    g_platformMuted = muted;
+}
+
 void log(const char* format, ...) {
-    if (!platform::logEnabled() && !sinkSlot())
+    const bool toPlatform = !g_platformMuted && platform::logEnabled();
+    if (!toPlatform && !sinkSlot())
         return;
     va_list args;
     va_start(args, format);
@@ -33,7 +39,8 @@ void log(const char* format, ...) {
         line.assign(buffer.data(), static_cast<size_t>(length));
     }
     va_end(args);
-    platform::writeLogLine(line);
+    if (toPlatform)
+        platform::writeLogLine(line);
     if (sinkSlot())
         sinkSlot()(line);
 }

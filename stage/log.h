@@ -12,10 +12,14 @@ void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 using LogSink = std::function<void(const std::string& line)>;
 void setLogSink(LogSink sink);  // an empty sink removes it
 
+// Keeps lines from the platform's log (a sink still hears them), for tools
+// whose stderr is part of what they promise.
+void setPlatformLogMuted(bool muted);
+
 namespace platform {
 void writeLogLine(const std::string& line);
 // False when lines would go nowhere, so they need not be formatted.
 bool logEnabled();
-}
+}  // namespace platform
 
 }  // namespace stage

@@ -71,7 +71,5 @@ struct TextLayout {
 };
 TextLayout layoutText(SystemFont& font, const std::string& utf8, float size, float maxWidth);
 
-// Code points of UTF-8 text; malformed bytes become U+FFFD.
-std::u32string decodeUtf8(const std::string& text);
 
 }  // namespace stage

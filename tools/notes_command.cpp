@@ -11,6 +11,8 @@
 #include "core/score/song_book.h"
 #include "stage/array.h"
 #include "stage/autorelease_pool.h"
+#include "stage/log.h"
+#include "stage/utf8.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -26,11 +28,15 @@ const char kHelp[] =
     "\n"
     "Exit 0 when the score gave records. Exit 1 when it did not load or has no\n"
     "part (one line on stderr, nothing on stdout) or gave no records (the summary\n"
-    "line with ok false). FILE itself is never changed: a copy is read.\n";
+    "line with ok false). FILE itself is never changed: a copy is read. The\n"
+    "reader's own log lines are not printed.\n";
 
+// Bytes that are not UTF-8 (a Latin-1 file, a reference past Unicode) become
+// U+FFFD, so that every line stays valid JSON.
 std::string jsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (size_t i = 0; i < text.size();) {
+        const char32_t c = stage::decodeUtf8(text, i);
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -50,10 +56,10 @@ std::string jsonString(const std::string& text) {
             default:
                 if (c < 0x20) {
                     char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
                     out += escaped;
                 } else {
-                    out += static_cast<char>(c);
+                    stage::appendUtf8(out, c);
                 }
         }
     }
@@ -127,6 +133,8 @@ int runNotes(const std::vector<std::string>& args) {
         return 1;
     }
 
+    // stderr carries the tool's one failure line and nothing else.
+    stage::setPlatformLogMuted(true);
     stage::Array* notes = stage::Array::create();
     notes->retain();
     MusicXMLParser* parser = MusicXMLParser::getInstance();

@@ -172,8 +172,8 @@ void BaseAudioEngine::advanceSlides(float dt) {
             ++index;
         } else {
             const float d = slide->duration;
-            setPitch(slide->soundId,
-                     rising ? slide->basePitch * (1.0f + slide->curve * d * d * d) : slide->basePitch);
+            setPitch(slide->soundId, rising ? slide->basePitch * (1.0f + slide->curve * d * d * d)
+                                            : slide->basePitch);
             slides_->removeObjectAtIndex(index);
         }
     }

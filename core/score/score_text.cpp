@@ -59,22 +59,39 @@ const uint8_t* afterLeadingDeclaration(const uint8_t* begin, const uint8_t* end)
 }
 
 // tinyxml2 9 evaluates a numeric reference with unchecked arithmetic up to the
-// next ';'; past 7 hexadecimal or 9 decimal digits its own checks fail. No
-// character needs that many digits.
-bool characterReferenceIsSafe(const uint8_t* at, const uint8_t* end) {
+// next ';': past 7 hexadecimal or 9 decimal digits its own checks fail. No
+// character needs more significant digits than that; leading zeros add
+// nothing and are dropped so that they never count.
+struct CharacterReference {
+    bool safe = true;
+    const uint8_t* zeros = nullptr;        // first leading zero to drop
+    const uint8_t* significant = nullptr;  // where the kept digits begin
+};
+
+CharacterReference inspectCharacterReference(const uint8_t* at, const uint8_t* end) {
+    CharacterReference ref;
     const uint8_t* digits = at + 2;
     bool hex = digits < end && *digits == 'x';
     if (hex)
         ++digits;
+    const uint8_t* p = digits;
+    while (p < end && *p == '0') ++p;
+    // One zero stays when the value is zero.
+    const uint8_t* kept = p > digits && (p == end || *p == ';' || *p == '\0') ? p - 1 : p;
     size_t count = 0;
-    for (const uint8_t* p = digits; p < end && *p != ';' && *p != '\0'; ++p) {
+    for (; p < end && *p != ';' && *p != '\0'; ++p) {
         bool digit = (*p >= '0' && *p <= '9') ||
                      (hex && ((*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')));
         if (!digit)
-            return true;  // read as plain text, nothing is evaluated
+            return CharacterReference{};  // read as plain text, nothing is evaluated
         ++count;
     }
-    return count <= (hex ? 7u : 9u);
+    ref.safe = count <= (hex ? 7u : 9u);
+    if (ref.safe && kept > digits) {
+        ref.zeros = digits;
+        ref.significant = kept;
+    }
+    return ref;
 }
 
 bool looksLikeUtf16WithoutBom(const std::vector<uint8_t>& bytes) {
@@ -82,9 +99,10 @@ bool looksLikeUtf16WithoutBom(const std::vector<uint8_t>& bytes) {
            ((bytes[0] == 0 && bytes[1] == '<') || (bytes[0] == '<' && bytes[1] == 0));
 }
 
-// Removes processing instructions after the leading declaration and checks
-// numeric references, skipping comments and CDATA sections where neither is
-// markup. Builds a new text only when something is removed.
+// Removes processing instructions after the leading declaration and the
+// leading zeros of numeric references, and checks those references, skipping
+// comments and CDATA sections where neither is markup. Builds a new text only
+// when something is removed.
 bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
     const uint8_t* begin = bytes.data();
     const uint8_t* end = begin + bytes.size();
@@ -98,11 +116,25 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
     const uint8_t* at = body;
     while (at < end) {
         if (*at == '&') {
-            if (startsWith(at, end, "&#") && !characterReferenceIsSafe(at, end)) {
+            if (!startsWith(at, end, "&#")) {
+                ++at;
+                continue;
+            }
+            const CharacterReference ref = inspectCharacterReference(at, end);
+            if (!ref.safe) {
                 problem = "numeric character reference too long";
                 return false;
             }
-            ++at;
+            if (ref.zeros == nullptr) {
+                at += 2;
+                continue;
+            }
+            if (!removed)
+                out.reserve(bytes.size());
+            out.insert(out.end(), copiedUpTo, ref.zeros);
+            removed = true;
+            at = ref.significant;
+            copiedUpTo = at;
         } else if (*at != '<') {
             ++at;
         } else if (startsWith(at, end, "<!--")) {

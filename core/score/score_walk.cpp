@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "core/score/pitch_names.h"
@@ -340,6 +341,10 @@ private:
     }
 
     float unitsOf(int durationDivisions) const {
+        // Divisions too small for a float leave no finite position; the
+        // reading is refused for that instead of dividing by zero.
+        if (divisions_ == 0.0f)
+            return std::numeric_limits<float>::infinity();
         float eighths = static_cast<float>(durationDivisions) * 8.0f;
         return eighths / divisions_;
     }

@@ -189,7 +189,8 @@ TEST_F(HttpClientTest, SelfSignedServerIsRefusedUnlessItsAuthorityIsAdded) {
 
     // The added authority vouches only for the name on the certificate: the
     // same server reached by its address is refused.
-    auto wrongName = get("https://127.0.0.1:" + std::to_string(https.port()) + "/song/pu?puId=1001");
+    auto wrongName =
+        get("https://127.0.0.1:" + std::to_string(https.port()) + "/song/pu?puId=1001");
     ASSERT_TRUE(pumpUntil([&] { return wrongName->done; }));
     EXPECT_FALSE(wrongName->succeed);
     EXPECT_NE(wrongName->error.find("name"), std::string::npos) << wrongName->error;

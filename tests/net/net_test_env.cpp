@@ -1,7 +1,7 @@
 #include "tests/net/net_test_env.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -17,10 +17,10 @@ struct ToolRun {
     std::string err;
 };
 
-// Runs the real tool on a file; the reader's own log is silenced so that
-// stderr holds only what the tool says.
+// Runs the real tool on a file, with the engine's log on as a user has it, so
+// that stderr shows everything the tool lets through.
 ToolRun runNotes(const TempDir& dir, const std::string& argument) {
-    std::string command = "PIPA_QUIET_LOG=1 '" + std::string(PIPA_BINARY_DIR) +
+    std::string command = "env -u PIPA_QUIET_LOG '" + std::string(PIPA_BINARY_DIR) +
                           "/bin/pipa' notes '" + argument + "' 2>'" + dir.file("stderr.txt") + "'";
     ToolRun run{-1, "", ""};
     FILE* pipe = ::popen(command.c_str(), "r");
@@ -93,6 +93,26 @@ TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {
     }
     EXPECT_EQ(expected[0].technique, "Wheel\"Finger\\");
     EXPECT_EQ(output.back(), "{\"minNote\": 62, \"maxNote\": 69, \"ok\": true}");
+}
+
+TEST(NotesTool, TextThatIsNotUtf8StillMakesValidJson) {
+    TempDir dir;
+    // A Latin-1 byte, and a reference past Unicode that the XML reader still expands.
+    std::string score = partwise({part(
+        {measure(divisions(1) +
+                 "<direction><direction-type><other-direction>caf\xe9 &#1114112;</other-direction>"
+                 "</direction-type></direction>" +
+                 pitchedNote("C", 4, 1))})});
+    dir.write("song.xml", score);
+    ToolRun run = runNotes(dir, dir.file("song.xml"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    rapidjson::Document line;
+    line.Parse<rapidjson::kParseValidateEncodingFlag>(lines(run.out).at(0).c_str());
+    ASSERT_FALSE(line.HasParseError()) << run.out;
+    ASSERT_TRUE(line["technique"].IsString());
+    EXPECT_EQ(std::string(line["technique"].GetString()).rfind("caf\xEF\xBF\xBD ", 0), 0u)
+        << line["technique"].GetString();
 }
 
 TEST(NotesTool, FailuresAndTheFileLeftAlone) {

@@ -59,7 +59,7 @@ TEST(ScoreText, RefusesTextItCannotTurnIntoUtf8) {
     }
 }
 
-TEST(ScoreText, RemovesProcessingInstructionsOutsideCommentsAndCdata) {
+TEST(ScoreText, RemovesProcessingInstructionsAndLeadingZerosOutsideCommentsAndCdata) {
     struct Case {
         std::string in;
         std::string out;
@@ -73,6 +73,8 @@ TEST(ScoreText, RemovesProcessingInstructionsOutsideCommentsAndCdata) {
          "<a><!-- <?kept?> --><![CDATA[<?kept?>]]></a>"},
         {"<a><?open</a>", "<a><?open</a>"},  // unterminated: left for the parser to refuse
         {"<a>&#169;&#x1F3B5;</a>", "<a>&#169;&#x1F3B5;</a>"},
+        {"<a b='&#0000000000087;'>&#x00000041;&#000;&#x0;</a>", "<a b='&#87;'>&#x41;&#0;&#x0;</a>"},
+        {"<!-- &#0000000000087; --><a/>", "<!-- &#0000000000087; --><a/>"},
     };
     for (const Case& c : cases) {
         std::vector<uint8_t> bytes = bytesOf(c.in);
@@ -84,7 +86,7 @@ TEST(ScoreText, RemovesProcessingInstructionsOutsideCommentsAndCdata) {
 
 TEST(ScoreText, RefusesCharacterReferencesTooLongToEvaluate) {
     const char* refused[] = {"<a>&#4294967295;</a>", "<a b='&#xFFFFFFFF;'/>", "<a>&#x10000000;</a>",
-                             "<a>&#0000000065;</a>"};
+                             "<a>&#0001000000000;</a>"};
     for (const char* text : refused) {
         std::vector<uint8_t> bytes = bytesOf(text);
         std::string problem;
