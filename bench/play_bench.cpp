@@ -45,6 +45,15 @@ void fillDenseScore(stage::Array* notes, int chords) {
     }
 }
 
+// The measured frame, in a function of its own so that callgrind can count
+// just these (--toggle-collect=demonstrationFrame); the counter says how many
+// ran in the process, over all of the benchmark's rounds.
+long g_measuredFrames = 0;
+__attribute__((noinline)) void demonstrationFrame(stage::Director* director) {
+    director->mainLoop(1.0f / 60);
+    ++g_measuredFrames;
+}
+
 void runDemonstration(benchmark::State& state) {
     stage::Director* director = stage::Director::getInstance();
     MainPlayScene* scene = MainPlayScene::createScene();
@@ -56,7 +65,8 @@ void runDemonstration(benchmark::State& state) {
     scene->changeUI();
     scene->notesAutoPlay(scene->notes);
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the one-second lead-in
-    for (auto _ : state) director->mainLoop(1.0f / 60);
+    for (auto _ : state) demonstrationFrame(director);
+    state.counters["measured_frames_in_process"] = static_cast<double>(g_measuredFrames);
     director->end();
     stage::AutoreleasePool::getInstance().drain();
 }
