@@ -49,12 +49,7 @@ int runPractice(const std::vector<std::string>& args) {
         return 1;
     MainPlayScene* scene = session.scene();
 
-    // The practice button: stop the demonstration and switch to practice.
-    scene->pauseAutoPlay();
-    scene->isAutoPlaying = false;
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
-    scene->startPractice();
+    scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
     session.takeHostCalls();
 
     const int count = static_cast<int>(scene->notes->count());

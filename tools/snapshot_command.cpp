@@ -61,10 +61,13 @@ int runSnapshot(const std::vector<std::string>& args) {
     }
 
     if (song.empty()) {
-        char atText[32];
+        // The picture is taken before the frame at SECONDS runs, so the run
+        // lasts one frame (of the host's 60 fps) longer.
+        char atText[32], runText[32];
         std::snprintf(atText, sizeof atText, "%.4f", at);
+        std::snprintf(runText, sizeof runText, "%.4f", at + 1.0 / 60);
         return pipa::tools::runDesktopHost({"--frame", frameSize, "--edge", std::to_string(edge),
-                                            "--seconds", atText, "--snapshot",
+                                            "--seconds", runText, "--snapshot",
                                             std::string(atText) + ":" + out, "--quiet-calls"});
     }
 
@@ -74,10 +77,7 @@ int runSnapshot(const std::vector<std::string>& args) {
         return 1;
     MainPlayScene* scene = session.scene();
     if (mode == "practice") {
-        scene->pauseAutoPlay();
-        scene->sceneMode = MainPlayScene::kModePractice;
-        scene->changeUI();
-        scene->startPractice();
+        scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
         session.frame(0);
     } else {
         const float dt = 1.0f / 60;

@@ -4,10 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "core/app/exit_dialog_delegate.h"
+#include "core/net/attachment_engine.h"
+#include "core/net/pf_http_request.h"
+#include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"
 #include "stage/scene.h"
 
+class CategorySong;
 class SongBook;
 namespace stage {
 class Node;
@@ -20,8 +25,13 @@ class MenuItemToggle;
 // four strings, the demonstration on the extended view and practice on the main
 // strings. Its behaviour is split by concern over several files:
 // play_scene_layout.cpp (set-up, node tree, teardown), half_pipa_layer.cpp,
-// performance_loop.cpp, string_input.cpp and home_navigation.cpp.
-class MainPlayScene : public stage::Scene {
+// performance_loop.cpp, string_input.cpp, home_navigation.cpp and
+// song_replies.cpp.
+class MainPlayScene : public stage::Scene,
+                      public PFHTTPRequestDelegate,
+                      public AttachmentEngineDelegate,
+                      public ExitDialogDelegate,
+                      public StaffViewLayerDelegate {
 public:
     // Scene modes.
     static constexpr int kModeHome = 0;
@@ -66,6 +76,20 @@ public:
     ~MainPlayScene() override;
     void onEnter() override;
     void onExit() override;
+
+    // Song loading, server replies and the score viewer's buttons
+    void onAttachmentSuccess(std::string path) override;
+    void onAttachmentFailed() override;
+    virtual void onSongSelected(CategorySong* song, int kind, std::string path);
+    void pfRequestDidFinished(PFHTTPRequestImpl* request, rapidjson::Document& reply,
+                              const char* url) override;
+    void pfRequestDidFailed(PFHTTPRequestImpl* request, const char* url) override;
+    void onStaffViewBtn(int button) override;
+    void onCloseDialog() override;
+    void onRestart() override;
+    void onSegment(int step) override;
+    void onExitConfirm() override;
+    void onSongLibSelected(stage::Ref* object);
 
     // Layout
     void addElement();
@@ -126,10 +150,6 @@ public:
     void onBackKey();
     void finishTouched(bool withClose);
     void onSettingEnd(stage::Ref* sender);
-    virtual void onCloseDialog();
-    virtual void onRestart();
-    virtual void onSegment(int step);
-    virtual void onExitConfirm();
 
     // State (the scene's files read and write these directly)
     stage::Size visibleSize;

@@ -107,6 +107,8 @@ bool MainPlayScene::init() {
 
     stage::NotificationCenter& center = stage::NotificationCenter::getInstance();
     center.addObserver(
+        this, [this](stage::Ref* object) { onSongLibSelected(object); }, "onSongLibSelected");
+    center.addObserver(
         this, [this](stage::Ref* object) { onSettingEnd(object); }, "onSettingPipaEnd");
 
     refreshSystemTipsHome();

@@ -177,4 +177,24 @@ TEST_F(PerformanceLoop, TheLastPracticeNoteIsNotCutOff) {
     EXPECT_TRUE(takeCalls("setSoundVolume(1,").empty());  // sound 1 rings on
 }
 
+TEST_F(PerformanceLoop, PracticeButtonStopsTheDemonstrationForPracticeFromTheFirstNote) {
+    start();
+    addNote(60, 0.0f, 0.5f);  // main index 2
+    addNote(62, 0.5f, 0.5f);
+    listen();
+    frames(70);  // the first note has sounded
+    ASSERT_TRUE(scene->isAutoPlaying);
+    scene->onStaffViewBtn(7);  // no such button
+    EXPECT_TRUE(scene->isScheduled("onTimer"));
+
+    scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);
+    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->isScheduled("onTimer"));
+    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModePractice);
+    EXPECT_EQ(scene->playIndex, 0);
+    EXPECT_EQ(scene->soundingIndex, 2);
+    frames(120);
+    EXPECT_EQ(scene->playIndex, 0);  // practice waits for the learner
+}
+
 }  // namespace

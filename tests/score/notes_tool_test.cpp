@@ -1,45 +1,15 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
-#include <sys/wait.h>
-
-#include <cstdio>
-#include <sstream>
 
 #include "tests/score/score_test_support.h"
+#include "tests/support/tool_run.h"
 
 using namespace pipa::test;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// Runs the real tool on a file, with the engine's log on as a user has it, so
-// that stderr shows everything the tool lets through.
 ToolRun runNotes(const TempDir& dir, const std::string& argument) {
-    std::string command = "env -u PIPA_QUIET_LOG '" + std::string(PIPA_BINARY_DIR) +
-                          "/bin/pipa' notes '" + argument + "' 2>'" + dir.file("stderr.txt") + "'";
-    ToolRun run{-1, "", ""};
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return run;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-    int status = ::pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = dir.read("stderr.txt");
-    return run;
-}
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> result;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) result.push_back(line);
-    return result;
+    return runPipa(dir, {"notes", argument});
 }
 
 TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {

@@ -55,6 +55,7 @@ public final class DesktopHost {
     private boolean textsAvailable = true;
     private List<String> shownTexts = new ArrayList<>();
     private int exitCode = 0;
+    private final List<String> snapshotsPending = new ArrayList<>();
 
     private DesktopHost(DesktopOptions options) {
         this.options = options;
@@ -143,6 +144,10 @@ public final class DesktopHost {
             HostBridge.setHost(traced);
             for (DesktopOptions.Event event : options.events) scheduleEvent(event);
             loop(answers);
+            for (String path : snapshotsPending) {
+                note("engine", "snapshot " + path + ": not written (the run ended before its time)");
+                exitCode = 1;
+            }
             if (options.printCalls) CallTrace.of(traced).printCounts(System.out);
         } catch (UnsatisfiedLinkError e) {
             System.err.println("DesktopHost: the core lacks an entry point: " + e.getMessage());
@@ -280,8 +285,14 @@ public final class DesktopHost {
                 });
                 break;
             case "snapshot":
-                scheduleAt(e.time, () -> note("engine", "snapshot " + e.args[0] + ": "
-                        + (Engine.nativeSnapshot(e.args[0]) ? "written" : "not written")));
+                // A picture asked for and not made fails the run.
+                snapshotsPending.add(e.args[0]);
+                scheduleAt(e.time, () -> {
+                    snapshotsPending.remove(e.args[0]);
+                    boolean written = Engine.nativeSnapshot(e.args[0]);
+                    note("engine", "snapshot " + e.args[0] + ": " + (written ? "written" : "not written"));
+                    if (!written) exitCode = 1;
+                });
                 break;
             default: throw new IllegalArgumentException("unknown event " + e.kind);
         }

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/temp_dir.h"
+
+namespace pipa::test {
+
+struct ToolRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs the real `pipa` with the arguments (each passed as one word), with the
+// engine's log on as a user has it; stderr is kept in a file of `dir`.
+ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args);
+
+std::vector<std::string> lines(const std::string& text);
+
+}  // namespace pipa::test
