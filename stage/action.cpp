@@ -6,7 +6,9 @@
 
 namespace stage {
 
-void Action::startWithTarget(Node* target) { target_ = target; }
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+}
 
 void IntervalAction::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -29,17 +31,27 @@ float IntervalAction::advance(float dt) {
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& destination) {
-    return finishCreate(new (std::nothrow) MoveTo(duration, destination), [](MoveTo*) { return true; });
+    return finishCreate(new (std::nothrow) MoveTo(duration, destination),
+                        [](MoveTo*) { return true; });
 }
 
 void MoveTo::startWithTarget(Node* target) {
     IntervalAction::startWithTarget(target);
-    if (target != nullptr) start_ = target->getPosition();
+    if (target != nullptr)
+        start_ = target->getPosition();
 }
 
 void MoveTo::progress(float t) {
-    if (target_ == nullptr) return;
-    target_->setPosition(Vec2(start_.x + (end_.x - start_.x) * t, start_.y + (end_.y - start_.y) * t));
+    if (target_ == nullptr)
+        return;
+    // The last step lands exactly on the destination, which start + (end - start)
+    // does not always give back in float.
+    if (t >= 1.0f) {
+        target_->setPosition(end_);
+        return;
+    }
+    target_->setPosition(
+        Vec2(start_.x + (end_.x - start_.x) * t, start_.y + (end_.y - start_.y) * t));
 }
 
 DelayTime* DelayTime::create(float duration) {
@@ -47,7 +59,8 @@ DelayTime* DelayTime::create(float duration) {
 }
 
 CallFuncN* CallFuncN::create(std::function<void(Node*)> func) {
-    return finishCreate(new (std::nothrow) CallFuncN(std::move(func)), [](CallFuncN*) { return true; });
+    return finishCreate(new (std::nothrow) CallFuncN(std::move(func)),
+                        [](CallFuncN*) { return true; });
 }
 
 void CallFuncN::startWithTarget(Node* target) {
@@ -58,7 +71,8 @@ void CallFuncN::startWithTarget(Node* target) {
 float CallFuncN::advance(float dt) {
     if (!done_) {
         done_ = true;
-        if (func_) func_(target_);
+        if (func_)
+            func_(target_);
     }
     return dt;
 }
@@ -83,7 +97,8 @@ Sequence::~Sequence() {
 void Sequence::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     current_ = 0;
-    if (!steps_.empty()) steps_[0]->startWithTarget(target);
+    if (!steps_.empty())
+        steps_[0]->startWithTarget(target);
 }
 
 float Sequence::advance(float dt) {
@@ -91,15 +106,22 @@ float Sequence::advance(float dt) {
     retain();
     while (current_ < steps_.size() && target_ != nullptr) {
         dt = steps_[current_]->advance(dt);
-        if (!steps_[current_]->isDone()) break;
+        if (!steps_[current_]->isDone())
+            break;
         ++current_;
         if (current_ < steps_.size() && target_ != nullptr) {
             steps_[current_]->startWithTarget(target_);
         }
-        if (dt <= 0.0f && current_ < steps_.size() && steps_[current_]->getDuration() > 0.0f) break;
+        if (dt <= 0.0f && current_ < steps_.size() && steps_[current_]->getDuration() > 0.0f)
+            break;
     }
     release();
     return dt;
+}
+
+void Sequence::stop() {
+    for (Action* a : steps_) a->stop();
+    Action::stop();
 }
 
 float Sequence::getDuration() const {
@@ -114,36 +136,51 @@ Action* Sequence::clone() const {
     return create(copies);
 }
 
-Repeat::Repeat(Action* action, unsigned times) : inner_(action), times_(times) { inner_->retain(); }
+Repeat::Repeat(Action* action, unsigned times) : inner_(action), times_(times) {
+    inner_->retain();
+}
 
 Repeat* Repeat::create(Action* action, unsigned times) {
-    if (action == nullptr) return nullptr;
+    if (action == nullptr)
+        return nullptr;
     return finishCreate(new (std::nothrow) Repeat(action, times), [](Repeat*) { return true; });
 }
 
-Repeat::~Repeat() { inner_->release(); }
+Repeat::~Repeat() {
+    inner_->release();
+}
 
 void Repeat::startWithTarget(Node* target) {
     Action::startWithTarget(target);
     done_ = 0;
-    if (times_ > 0) inner_->startWithTarget(target);
+    if (times_ > 0)
+        inner_->startWithTarget(target);
 }
 
 float Repeat::advance(float dt) {
     retain();
     while (done_ < times_ && target_ != nullptr) {
         dt = inner_->advance(dt);
-        if (!inner_->isDone()) break;
+        if (!inner_->isDone())
+            break;
         ++done_;
-        if (done_ < times_ && target_ != nullptr) inner_->startWithTarget(target_);
-        if (dt <= 0.0f && inner_->getDuration() > 0.0f) break;
+        if (done_ < times_ && target_ != nullptr)
+            inner_->startWithTarget(target_);
+        if (dt <= 0.0f && inner_->getDuration() > 0.0f)
+            break;
     }
     release();
     return dt;
 }
 
+void Repeat::stop() {
+    inner_->stop();
+    Action::stop();
+}
+
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
-    if (action == nullptr || target == nullptr) return;
+    if (action == nullptr || target == nullptr)
+        return;
     action->retain();
     target->retain();
     entries_.push_back({target, action, paused, false});
@@ -157,7 +194,8 @@ void ActionManager::removeAction(Action* action) {
             e.action->stop();
         }
     }
-    if (!updating_) sweep();
+    if (!updating_)
+        sweep();
 }
 
 void ActionManager::removeAllActionsFromTarget(Node* target) {
@@ -169,7 +207,8 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
             any = true;
         }
     }
-    if (any && !updating_) sweep();
+    if (any && !updating_)
+        sweep();
 }
 
 void ActionManager::removeAllActions() {
@@ -177,23 +216,27 @@ void ActionManager::removeAllActions() {
         e.removed = true;
         e.action->stop();
     }
-    if (!updating_) sweep();
+    if (!updating_)
+        sweep();
 }
 
 size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
     return static_cast<size_t>(
-        std::count_if(entries_.begin(), entries_.end(), [target](const Entry& e) { return e.target == target && !e.removed; }));
+        std::count_if(entries_.begin(), entries_.end(),
+                      [target](const Entry& e) { return e.target == target && !e.removed; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
     for (Entry& e : entries_) {
-        if (e.target == target) e.paused = true;
+        if (e.target == target)
+            e.paused = true;
     }
 }
 
 void ActionManager::resumeTarget(Node* target) {
     for (Entry& e : entries_) {
-        if (e.target == target) e.paused = false;
+        if (e.target == target)
+            e.paused = false;
     }
 }
 
@@ -201,7 +244,8 @@ void ActionManager::update(float dt) {
     updating_ = true;
     size_t count = entries_.size();
     for (size_t i = 0; i < count; ++i) {
-        if (entries_[i].removed || entries_[i].paused) continue;
+        if (entries_[i].removed || entries_[i].paused)
+            continue;
         Action* action = entries_[i].action;
         action->advance(dt);
         // Entries may have been appended meanwhile; index i is still this entry.
@@ -216,7 +260,8 @@ void ActionManager::update(float dt) {
 
 void ActionManager::sweep() {
     std::vector<Entry> finished;
-    auto it = std::stable_partition(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; });
+    auto it = std::stable_partition(entries_.begin(), entries_.end(),
+                                    [](const Entry& e) { return !e.removed; });
     finished.assign(it, entries_.end());
     entries_.erase(it, entries_.end());
     // Releasing a target may destroy it, and its destructor calls back here.

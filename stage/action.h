@@ -23,7 +23,9 @@ public:
     // A fresh copy that can run on another target.
     virtual Action* clone() const = 0;
     Node* getTarget() const { return target_; }
-    void stop() { target_ = nullptr; }
+    // Composite actions stop their steps too, so that stopping from inside a
+    // nested step's callback ends the whole action at once.
+    virtual void stop() { target_ = nullptr; }
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
@@ -97,6 +99,7 @@ public:
     ~Sequence() override;
     void startWithTarget(Node* target) override;
     float advance(float dt) override;
+    void stop() override;
     bool isDone() const override { return current_ >= steps_.size(); }
     float getDuration() const override;
     Action* clone() const override;
@@ -113,8 +116,11 @@ public:
     ~Repeat() override;
     void startWithTarget(Node* target) override;
     float advance(float dt) override;
+    void stop() override;
     bool isDone() const override { return done_ >= times_; }
-    float getDuration() const override { return inner_->getDuration() * static_cast<float>(times_); }
+    float getDuration() const override {
+        return inner_->getDuration() * static_cast<float>(times_);
+    }
     Action* clone() const override { return create(inner_->clone(), times_); }
 
 private:

@@ -21,7 +21,8 @@ void Director::setFrameSize(float width, float height) {
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
     (void)policy;  // the one policy in use
     (void)width;
-    if (height <= 0) return;
+    if (height <= 0)
+        return;
     scale_ = frameSize_.height / height;
     double exactWidth = static_cast<double>(frameSize_.width) * height / frameSize_.height;
     winSize_ = Size(static_cast<float>(std::ceil(exactWidth)), height);
@@ -34,7 +35,8 @@ Vec2 Director::framePointToDesign(float x, float y) const {
 }
 
 void Director::runWithScene(Scene* scene) {
-    if (scene == nullptr) return;
+    if (scene == nullptr)
+        return;
     if (runningScene_ != nullptr) {
         replaceScene(scene);
         return;
@@ -45,13 +47,18 @@ void Director::runWithScene(Scene* scene) {
 }
 
 void Director::replaceScene(Scene* scene) {
-    if (scene == nullptr) return;
+    if (scene == nullptr)
+        return;
     scene->retain();
-    if (nextScene_ != nullptr) nextScene_->release();
+    if (nextScene_ != nullptr)
+        nextScene_->release();
     nextScene_ = scene;
 }
 
 void Director::switchToNextScene() {
+    // Fingers put down on the old scene end there: the new scene never hears a
+    // release it did not see begin.
+    events_.cancelAllTouches();
     Scene* old = runningScene_;
     runningScene_ = nextScene_;
     nextScene_ = nullptr;
@@ -64,8 +71,10 @@ void Director::switchToNextScene() {
 }
 
 void Director::mainLoop(float dt) {
-    if (dt < 0 || !std::isfinite(dt)) dt = 0;
-    if (nextScene_ != nullptr) switchToNextScene();
+    if (dt < 0 || !std::isfinite(dt))
+        dt = 0;
+    if (nextScene_ != nullptr)
+        switchToNextScene();
     MainThreadQueue::getInstance().runPending();
     if (!paused_) {
         scheduler_.update(dt);

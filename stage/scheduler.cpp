@@ -6,28 +6,32 @@ namespace stage {
 
 namespace {
 // A frame far longer than the interval (a debugger stop, a suspended app)
-// must not turn into an unbounded burst of calls.
+// must not turn into an unbounded burst of calls in one frame.
 constexpr int kMaxCatchUpCalls = 64;
 }  // namespace
 
 Scheduler::Entry* Scheduler::find(const std::string& key, void* target) {
     for (Entry& e : entries_) {
-        if (!e.removed && e.target == target && e.key == key) return &e;
+        if (!e.removed && e.target == target && e.key == key)
+            return &e;
     }
     return nullptr;
 }
 
 const Scheduler::Entry* Scheduler::find(const std::string& key, void* target) const {
     for (const Entry& e : entries_) {
-        if (!e.removed && e.target == target && e.key == key) return &e;
+        if (!e.removed && e.target == target && e.key == key)
+            return &e;
     }
     return nullptr;
 }
 
 void Scheduler::schedule(SchedulerFunc func, void* target, float interval, unsigned repeat,
                          float delay, bool paused, const std::string& key) {
-    if (!func) return;
-    if (Entry* existing = find(key, target)) existing->removed = true;
+    if (!func)
+        return;
+    if (Entry* existing = find(key, target))
+        existing->removed = true;
     Entry entry{target,
                 key,
                 std::move(func),
@@ -43,43 +47,55 @@ void Scheduler::schedule(SchedulerFunc func, void* target, float interval, unsig
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    if (Entry* e = find(key, target)) e->removed = true;
+    if (Entry* e = find(key, target))
+        e->removed = true;
     if (!updating_) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry& e) { return e.removed; }),
                        entries_.end());
     }
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
     for (Entry& e : entries_) {
-        if (e.target == target) e.removed = true;
+        if (e.target == target)
+            e.removed = true;
     }
     if (!updating_) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry& e) { return e.removed; }),
                        entries_.end());
     }
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
 }
 
 void Scheduler::unscheduleAll() {
     for (Entry& e : entries_) e.removed = true;
-    if (!updating_) entries_.clear();
+    if (!updating_)
+        entries_.clear();
     pausedTargets_.clear();
 }
 
-bool Scheduler::isScheduled(const std::string& key, void* target) const { return find(key, target) != nullptr; }
+bool Scheduler::isScheduled(const std::string& key, void* target) const {
+    return find(key, target) != nullptr;
+}
 
 void Scheduler::pauseTarget(void* target) {
-    if (!isTargetPaused(target)) pausedTargets_.push_back(target);
+    if (!isTargetPaused(target))
+        pausedTargets_.push_back(target);
     for (Entry& e : entries_) {
-        if (e.target == target) e.paused = true;
+        if (e.target == target)
+            e.paused = true;
     }
 }
 
 void Scheduler::resumeTarget(void* target) {
-    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target), pausedTargets_.end());
+    pausedTargets_.erase(std::remove(pausedTargets_.begin(), pausedTargets_.end(), target),
+                         pausedTargets_.end());
     for (Entry& e : entries_) {
-        if (e.target == target) e.paused = false;
+        if (e.target == target)
+            e.paused = false;
     }
 }
 
@@ -93,10 +109,12 @@ bool Scheduler::advance(size_t index, float dt) {
     entries_[index].elapsed += dt;
     for (int calls = 0;; ++calls) {
         Entry& e = entries_[index];
-        if (e.removed || e.paused) return !e.removed;
+        if (e.removed || e.paused)
+            return !e.removed;
         bool waitingForDelay = e.firstCall && e.delay > 0.0f;
         float due = waitingForDelay ? e.delay : e.interval;
-        if (e.elapsed < due) return true;
+        if (e.elapsed < due)
+            return true;
         float callDt = e.interval > 0.0f ? e.interval : (waitingForDelay ? e.elapsed : dt);
         if (due > 0.0f) {
             e.elapsed -= due;
@@ -104,19 +122,22 @@ bool Scheduler::advance(size_t index, float dt) {
             e.elapsed = 0.0f;
         }
         e.firstCall = false;
-        if (e.remaining != kRepeatForever) --e.remaining;
+        if (e.remaining != kRepeatForever)
+            --e.remaining;
         bool last = e.remaining == 0;
-        if (last) e.removed = true;
+        if (last)
+            e.removed = true;
         uint64_t generation = e.generation;
         SchedulerFunc func = e.func;  // the callback may unschedule or replace itself
         func(callDt);
         const Entry& after = entries_[index];
-        if (last || after.generation != generation || after.removed) return false;
-        if (after.interval == 0.0f) return true;  // per-frame entries run once a frame
-        if (calls + 1 >= kMaxCatchUpCalls) {
-            entries_[index].elapsed = 0.0f;
+        if (last || after.generation != generation || after.removed)
+            return false;
+        if (after.interval == 0.0f)
+            return true;  // per-frame entries run once a frame
+        // The rest is kept and delivered over the next frames: no time is lost.
+        if (calls + 1 >= kMaxCatchUpCalls)
             return true;
-        }
     }
 }
 
@@ -125,18 +146,22 @@ void Scheduler::update(float dt) {
     updating_ = true;
     size_t count = entries_.size();  // entries added now start next frame
     for (size_t i = 0; i < count; ++i) {
-        if (entries_[i].removed || entries_[i].paused) continue;
-        if (!advance(i, dt)) entries_[i].removed = true;
+        if (entries_[i].removed || entries_[i].paused)
+            continue;
+        if (!advance(i, dt))
+            entries_[i].removed = true;
     }
     updating_ = nested;
     if (!updating_) {
-        entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.removed; }),
+        entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
+                                      [](const Entry& e) { return e.removed; }),
                        entries_.end());
     }
 }
 
 size_t Scheduler::entryCount() const {
-    return static_cast<size_t>(std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
+    return static_cast<size_t>(
+        std::count_if(entries_.begin(), entries_.end(), [](const Entry& e) { return !e.removed; }));
 }
 
 }  // namespace stage

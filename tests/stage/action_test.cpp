@@ -48,7 +48,7 @@ TEST_F(Actions, RepeatOfMovesEndsInPlaceAndCallsBackOnce) {
     frames(2, 1.0f / 60);
     EXPECT_EQ(callbacks, 1);
     EXPECT_EQ(calledWith, segment);
-    EXPECT_FLOAT_EQ(segment->getPositionX(), 384.5f);
+    EXPECT_EQ(segment->getPositionX(), 384.5f);
     EXPECT_EQ(segment->getNumberOfRunningActions(), 0u);
     frames(10, 1.0f / 60);
     EXPECT_EQ(callbacks, 1);
@@ -63,6 +63,13 @@ TEST_F(Actions, MoveToInterpolatesAndStopAllActionsFreezes) {
     n->stopAllActions();
     frames(4, 0.25f);
     EXPECT_FLOAT_EQ(n->getPositionX(), 25);
+
+    // The end is the destination itself, not start + (end - start) in float.
+    n->setPosition(33.3f, 0);
+    n->runAction(stage::MoveTo::create(0.3f, stage::Vec2(5.55f, -7.1f)));
+    frames(4, 0.1f);
+    EXPECT_EQ(n->getPositionX(), 5.55f);
+    EXPECT_EQ(n->getPositionY(), -7.1f);
 }
 
 TEST_F(Actions, CallbackMayStopTheActionsOfItsOwnNode) {
@@ -76,6 +83,17 @@ TEST_F(Actions, CallbackMayStopTheActionsOfItsOwnNode) {
     frames(3, 0.05f);
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
     EXPECT_FLOAT_EQ(n->getPositionY(), 0);
+
+    // Stopped from a step nested inside a repeat: nothing after it runs.
+    n->setPosition(0, 0);
+    n->runAction(stage::Repeat::create(
+        stage::Sequence::create(
+            {stage::CallFuncN::create([](stage::Node* target) { target->stopAllActions(); }),
+             stage::MoveTo::create(1.0f, stage::Vec2(100, 0))}),
+        2));
+    frames(1, 0.5f);
+    EXPECT_EQ(n->getPositionX(), 0);
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
 TEST_F(Actions, ActionKeepsItsNodeAliveUntilItEnds) {

@@ -32,6 +32,17 @@ TEST(Scheduler, IntervalCatchesUpWhenAFrameIsLongerThanTheInterval) {
     s.update(0.050f);  // 0.054: three more calls
     EXPECT_EQ(calls, 4);
     EXPECT_FLOAT_EQ(total, 4 * 0.016f);
+
+    // A 1.5 s hiccup: at most 64 calls in a frame, the rest in the next frames,
+    // so the time the callbacks add up is the time that passed.
+    calls = 0;
+    total = 0;
+    s.update(1.5f);
+    EXPECT_EQ(calls, 64);
+    s.update(0.016f);
+    s.update(0.016f);
+    EXPECT_EQ(calls, 96);
+    EXPECT_NEAR(total, 1.5f + 2 * 0.016f, 0.016f);
 }
 
 TEST(Scheduler, OneShotFiresOnceAfterItsDelay) {

@@ -108,6 +108,19 @@ TEST_F(TouchDispatch, TouchesNeverBegunOrEndedTwiceAreIgnored) {
     EXPECT_EQ(events.activeTouchCount(), 0u);
 }
 
+TEST_F(TouchDispatch, AFingerDownWhenTheSceneChangesEndsWithTheOldScene) {
+    allAtOnce(scene, "old");
+    auto& events = director->getEventDispatcher();
+    events.touchesBegan({{3, stage::Vec2(5, 5)}});
+    stage::Scene* next = stage::Scene::create();
+    allAtOnce(next, "new");
+    director->replaceScene(next);
+    director->mainLoop(0);
+    events.touchesEnded({{3, stage::Vec2(5, 5)}});
+    EXPECT_EQ(log, (std::vector<std::string>{"old began 1"}));
+    EXPECT_EQ(events.activeTouchCount(), 0u);
+}
+
 TEST_F(TouchDispatch, NodesOffStageDoNotHearAndRemovalDuringDispatchIsSafe) {
     stage::Node* detached = stage::Node::create();
     detached->retain();
