@@ -62,16 +62,19 @@ MenuItem* Menu::itemAtWorldPoint(const Vec2& worldPoint) const {
 }
 
 bool Menu::onTouchBegan(Touch* touch) {
-    if (!enabled_ || selectedItem_ != nullptr || !shownOnScreen())
+    if (!enabled_ || touch_ != nullptr || !shownOnScreen())
         return false;
     selectedItem_ = itemAtWorldPoint(touch->getLocation());
     if (selectedItem_ == nullptr)
         return false;
+    touch_ = touch;
     selectedItem_->selected();
     return true;
 }
 
 void Menu::onTouchMoved(Touch* touch) {
+    if (touch != touch_)
+        return;
     MenuItem* under = itemAtWorldPoint(touch->getLocation());
     if (under == selectedItem_)
         return;
@@ -83,6 +86,9 @@ void Menu::onTouchMoved(Touch* touch) {
 }
 
 void Menu::onTouchEnded(Touch* touch) {
+    if (touch != touch_)
+        return;
+    touch_ = nullptr;
     MenuItem* item = selectedItem_;
     selectedItem_ = nullptr;
     if (item == nullptr)
@@ -99,7 +105,9 @@ void Menu::onTouchEnded(Touch* touch) {
 }
 
 void Menu::onTouchCancelled(Touch* touch) {
-    (void)touch;
+    if (touch != touch_)
+        return;
+    touch_ = nullptr;
     if (selectedItem_ != nullptr)
         selectedItem_->unselected();
     selectedItem_ = nullptr;
@@ -109,6 +117,7 @@ void Menu::onExit() {
     if (selectedItem_ != nullptr)
         selectedItem_->unselected();
     selectedItem_ = nullptr;
+    touch_ = nullptr;
     Node::onExit();
 }
 

@@ -40,6 +40,9 @@ private:
 
     bool enabled_ = true;
     MenuItem* selectedItem_ = nullptr;  // not retained; one of the children
+    // The one finger the menu follows, from its press to its release; not
+    // retained, only compared.
+    const Touch* touch_ = nullptr;
 };
 
 }  // namespace stage

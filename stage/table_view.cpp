@@ -5,6 +5,7 @@
 
 #include "stage/director.h"
 #include "stage/event_listener.h"
+#include "stage/log.h"
 #include "stage/renderer.h"
 #include "stage/touch.h"
 
@@ -12,6 +13,9 @@ namespace stage {
 
 namespace {
 constexpr float kMaxCellHeight = 1e7f;
+// Far more rows than any list of the app; a data source that claims more is
+// cut here instead of exhausting memory.
+constexpr ssize_t kMaxCells = 1 << 20;
 const char* const kBounceKey = "TableView.bounce";
 
 float sanitisedHeight(float h) {
@@ -96,6 +100,10 @@ void TableView::measureCells() {
     ssize_t count = dataSource_ != nullptr ? dataSource_->numberOfCellsInTableView(this) : 0;
     if (count < 0)
         count = 0;
+    if (count > kMaxCells) {
+        log("TableView: %zd cells asked for, showing the first %zd", count, kMaxCells);
+        count = kMaxCells;
+    }
     cellTops_.assign(static_cast<size_t>(count), 0.0f);
     cellHeights_.assign(static_cast<size_t>(count), 0.0f);
     float top = 0;
@@ -311,6 +319,9 @@ void TableView::onTouchEnded(Touch* touch) {
         cell->retain();
         delegate_->tableCellTouched(this, cell);
         cell->release();
+        // A tap that stopped a bounce lets it finish, unless the table left the stage.
+        if (isRunning())
+            startBounceBack();
         release();
         return;
     }

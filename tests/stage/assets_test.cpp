@@ -51,6 +51,11 @@ TEST_F(Assets, EveryCataloguedPictureLoadsAtItsSize) {
         for (size_t i = 3; i < t->getPixels().size() && !anyInk; i += 4)
             anyInk = t->getPixels()[i] != 0;
         EXPECT_TRUE(anyInk) << "a blank picture shows nothing in a snapshot";
+        // Backgrounds and strings are solid: what lies below must not show through.
+        if (p.art == pipa::assets::Art::Background || p.art == pipa::assets::Art::String) {
+            const size_t centre = (static_cast<size_t>(p.height / 2) * p.width + p.width / 2) * 4;
+            EXPECT_EQ(t->getPixels()[centre + 3], 255);
+        }
     }
 }
 

@@ -70,12 +70,17 @@ TEST_F(Labels, EmptyHugeAndMalformedTextsWork) {
     stage::Label* nosize = stage::Label::createWithSystemFont("x", "Arial", -3);
     ASSERT_NE(nosize, nullptr);
     EXPECT_EQ(nosize->getContentSize(), stage::Size(0, 0));
+    // Digits at the tips' size and a huge one: some glyph edges have no width.
+    stage::Label* digits = stage::Label::createWithSystemFont("0123456789", "Arial", 24);
+    stage::Label* bigDigit = stage::Label::createWithSystemFont("0", "Arial", 306.5f);
+    ASSERT_NE(digits, nullptr);
+    ASSERT_NE(bigDigit, nullptr);
 
     auto* director = stage::Director::getInstance();
     director->setFrameSize(720, 1280);
     director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
     stage::Scene* scene = stage::Scene::create();
-    for (stage::Label* l : {empty, line, wrapped, broken, nosize}) {
+    for (stage::Label* l : {empty, line, wrapped, broken, nosize, digits, bigDigit}) {
         l->setPosition(360, 640);
         scene->addChild(l);
     }

@@ -83,6 +83,21 @@ TEST_F(Menus, ReleaseElsewhereActivatesNothing) {
     EXPECT_FALSE(b->isSelected());
 }
 
+TEST_F(Menus, OnlyTheFingerThatPressedCanActivate) {
+    stage::MenuItem* a = item(100, 100);
+    stage::MenuItem* b = item(200, 100);
+    auto& events = director->getEventDispatcher();
+    events.touchesBegan({{1, Vec2(100, 100)}});
+    events.touchesMoved({{1, Vec2(300, 300)}});  // finger 1 slides off a
+    events.touchesBegan({{2, Vec2(200, 100)}});  // the menu still follows finger 1
+    EXPECT_FALSE(b->isSelected());
+    events.touchesMoved({{1, Vec2(100, 100)}});  // and back onto a
+    events.touchesEnded({{2, Vec2(200, 100)}});
+    EXPECT_TRUE(senders.empty());
+    events.touchesEnded({{1, Vec2(100, 100)}});
+    EXPECT_EQ(senders, std::vector<stage::Ref*>{a});
+}
+
 TEST_F(Menus, ToggleCyclesItsIndexAndReportsItself) {
     std::vector<stage::MenuItem*> states;
     for (int i = 0; i < 3; ++i) {

@@ -23,7 +23,8 @@ public:
     std::set<stage::TableViewCell*> everMade;
 
     stage::Size tableCellSizeForIndex(stage::TableView*, ssize_t idx) override {
-        return stage::Size(100, heights[static_cast<size_t>(idx)]);
+        const size_t i = static_cast<size_t>(idx);
+        return stage::Size(100, i < heights.size() ? heights[i] : 50.0f);
     }
     stage::TableViewCell* tableCellAtIndex(stage::TableView* table, ssize_t) override {
         stage::TableViewCell* cell = table->dequeueCell();
@@ -154,6 +155,15 @@ TEST_F(Tables, BounceOffStopsAtTheEndsBounceOnSpringsBack) {
     EXPECT_GT(offset(t), 0);  // pulled past the end while the finger was down
     for (int i = 0; i < 30; ++i) director->mainLoop(0.02f);
     EXPECT_FLOAT_EQ(offset(t), 0);
+
+    // A tap on a row while the content springs back lets it finish.
+    drag(Vec2(100, 110), Vec2(100, 200));
+    director->mainLoop(0.02f);
+    const size_t touchedBefore = rows.touched.size();
+    tap(Vec2(100, 150));
+    EXPECT_EQ(rows.touched.size(), touchedBefore + 1);
+    for (int i = 0; i < 30; ++i) director->mainLoop(0.02f);
+    EXPECT_FLOAT_EQ(offset(t), 0);
 }
 
 TEST_F(Tables, EmptyNegativeAndOddDataDoNotBreakTheTable) {
@@ -162,7 +172,7 @@ TEST_F(Tables, EmptyNegativeAndOddDataDoNotBreakTheTable) {
         long count;
     };
     for (const Case& c : {Case{{}, -2}, Case{{50, 50}, -7}, Case{{-40, -1e30f, 30}, -2},
-                          Case{{std::nanf(""), INFINITY, 20}, -2}}) {
+                          Case{{std::nanf(""), INFINITY, 20}, -2}, Case{{}, 1L << 40}}) {
         Rows rows;
         rows.heights = c.heights;
         rows.countOverride = c.count;

@@ -62,9 +62,12 @@ public:
         for (int y = 0; y < height(); ++y) {
             for (int x = 0; x < width(); ++x) {
                 float px = x + 0.5f, py = y + 0.5f;
-                float dx = std::max({x0 + radius - px, px - (x1 - radius), 0.0f});
-                float dy = std::max({y0 + radius - py, py - (y1 - radius), 0.0f});
-                float d = std::sqrt(dx * dx + dy * dy) - radius;
+                // Signed distance to the edge (negative inside), so that a
+                // square corner is as solid as a round one.
+                float qx = std::max(x0 + radius - px, px - (x1 - radius));
+                float qy = std::max(y0 + radius - py, py - (y1 - radius));
+                float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+                float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
                 if (px < x0 - 1 || px > x1 + 1 || py < y0 - 1 || py > y1 + 1)
                     continue;
                 blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f) * alpha);
@@ -112,7 +115,8 @@ void drawGlyph(Canvas& canvas, const Picture& p) {
     pipa::assets::GlyphText g = pipa::assets::glyphText(p.caption);
     Rgb ink = rgb(p.colour);
     float w = canvas.width(), h = canvas.height();
-    float dotRadius = w * 0.07f;
+    // Three octave dots and their gaps fit between the digit and the edge.
+    float dotRadius = std::min(w * 0.057f, h * 0.033f);
     int dots = std::abs(g.octave);
     float digitSize = h * 0.55f;
     canvas.text(std::string(1, g.degree), w * 0.5f, h * 0.5f, digitSize, w * 0.9f, ink);
@@ -120,7 +124,7 @@ void drawGlyph(Canvas& canvas, const Picture& p) {
         canvas.text("#", w * 0.2f, h * 0.3f, h * 0.28f, w * 0.4f, ink);
     // Dots stack away from the digit: above for high octaves, below for low ones.
     for (int i = 0; i < dots; ++i) {
-        float y = g.octave > 0 ? h * 0.2f - i * dotRadius * 2.4f : h * 0.8f + i * dotRadius * 2.4f;
+        float y = g.octave > 0 ? h * 0.2f - i * dotRadius * 2.3f : h * 0.8f + i * dotRadius * 2.3f;
         canvas.disc(w * 0.5f, y, dotRadius, ink);
     }
 }
