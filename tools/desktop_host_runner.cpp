@@ -6,6 +6,7 @@
 
 #include "hostsim/launcher/jvm_launcher.h"
 #include "stage/jni_helper.h"
+#include "tools/tool_jvm.h"
 
 namespace pipa::tools {
 
@@ -15,8 +16,7 @@ int runDesktopHost(const std::vector<std::string>& userArgs, const char* tool) {
                                      binary + "/assets/", "--accelerated"};
     args.insert(args.end(), userArgs.begin(), userArgs.end());
 
-    pipa::hostsim::JvmOptions options;
-    options.checkJni = false;
+    pipa::hostsim::JvmOptions options = toolJvmOptions();
     options.loadCore = false;  // the desktop host loads it itself
     if (pipa::hostsim::startJvm(options) == nullptr) {
         std::fprintf(stderr, "%s: the Java VM could not be started\n", tool);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "tools/subcommand.h"
+#include "tools/tool_jvm.h"
 
 namespace pipa::tools {
 std::vector<Subcommand>& subcommands() {
@@ -32,7 +33,8 @@ int main(int argc, char** argv) {
     std::string name = argv[1];
     for (const auto& command : pipa::tools::subcommands()) {
         if (command.name == name)
-            return command.run(std::vector<std::string>(argv + 2, argv + argc));
+            return pipa::tools::withJniCheckVerdict(
+                command.run(std::vector<std::string>(argv + 2, argv + argc)));
     }
     std::fprintf(stderr, "pipa: unknown command '%s'\n", name.c_str());
     printHelp();

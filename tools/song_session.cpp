@@ -15,6 +15,7 @@
 #include "stage/director.h"
 #include "stage/file_utils.h"
 #include "stage/jni_helper.h"
+#include "tools/tool_jvm.h"
 
 namespace pipa::tools {
 
@@ -41,8 +42,7 @@ bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int e
         std::fprintf(stderr, "%s: cannot make a temporary directory\n", tool);
         return false;
     }
-    hostsim::JvmOptions options;
-    options.checkJni = false;
+    hostsim::JvmOptions options = toolJvmOptions();
     if (hostsim::startJvm(options) == nullptr) {
         std::fprintf(stderr, "%s: the Java VM could not be started\n", tool);
         return false;

@@ -149,4 +149,22 @@ std::string jvmOutputSince(size_t mark) {
     return mark < g_output.size() ? g_output.substr(mark) : std::string();
 }
 
+std::vector<std::string> jniCheckReports(const std::string& vmOutput) {
+    std::vector<std::string> reports;
+    size_t start = 0;
+    while (start < vmOutput.size()) {
+        size_t end = vmOutput.find('\n', start);
+        if (end == std::string::npos)
+            end = vmOutput.size();
+        const std::string line = vmOutput.substr(start, end - start);
+        if (line.find("WARNING in native method") != std::string::npos ||
+            line.find("JNI local refs") != std::string::npos ||
+            line.find("FATAL ERROR in native method") != std::string::npos) {
+            reports.push_back(line);
+        }
+        start = end + 1;
+    }
+    return reports;
+}
+
 }  // namespace pipa::hostsim

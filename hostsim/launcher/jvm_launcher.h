@@ -30,5 +30,7 @@ JavaVM* startJvm(const JvmOptions& options = JvmOptions());
 // warnings), and a mark to read only what came after it.
 size_t jvmOutputMark();
 std::string jvmOutputSince(size_t mark);
+// The lines of VM output in which -Xcheck:jni reports misuse.
+std::vector<std::string> jniCheckReports(const std::string& vmOutput);
 
 }  // namespace pipa::hostsim

@@ -127,15 +127,7 @@ std::string jvmOutputSince(size_t mark) {
 }
 
 std::vector<std::string> jniWarnings(const std::string& vmOutput) {
-    std::vector<std::string> warnings;
-    for (const auto& line : splitLines(vmOutput)) {
-        if (line.find("WARNING in native method") != std::string::npos ||
-            line.find("JNI local refs") != std::string::npos ||
-            line.find("FATAL ERROR in native method") != std::string::npos) {
-            warnings.push_back(line);
-        }
-    }
-    return warnings;
+    return hostsim::jniCheckReports(vmOutput);
 }
 
 void JvmTest::SetUp() {

@@ -14,7 +14,8 @@ struct ToolRun {
 };
 
 // Runs the real `pipa` with the arguments (each passed as one word), with the
-// engine's log on as a user has it; stderr is kept in a file of `dir`.
+// engine's log on as a user has it and its VM under -Xcheck:jni (misuse fails
+// the run); stderr is kept in a file of `dir`.
 ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args);
 
 std::vector<std::string> lines(const std::string& text);
