@@ -19,11 +19,13 @@ void BM_IdleFrame(benchmark::State& state) {
         node->setPosition(static_cast<float>(i), static_cast<float>(i % 13));
         // A few levels deep, like strings under a layer under the scene.
         (i % 50 == 0 ? static_cast<stage::Node*>(scene) : parent)->addChild(node, i % 7, i);
-        if (i % 50 == 0) parent = node;
+        if (i % 50 == 0)
+            parent = node;
     }
     volatile float sink = 0;
     for (int i = 0; i < 12; ++i) {
-        scene->schedule([&sink](float dt) { sink = sink + dt; }, i % 2 == 0 ? 0.0f : 0.016f, "s" + std::to_string(i));
+        scene->schedule([&sink](float dt) { sink = sink + dt; }, i % 2 == 0 ? 0.0f : 0.016f,
+                        "s" + std::to_string(i));
     }
     director->mainLoop(0);
     for (auto _ : state) director->mainLoop(1.0f / 60);

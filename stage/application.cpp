@@ -6,13 +6,18 @@ namespace {
 Application* current = nullptr;
 }
 
-Application::Application() { current = this; }
+Application::Application() {
+    current = this;
+}
 
 Application::~Application() {
     // A newer instance may already have taken over.
-    if (current == this) current = nullptr;
+    if (current == this)
+        current = nullptr;
 }
 
-Application* Application::getInstance() { return current; }
+Application* Application::getInstance() {
+    return current;
+}
 
 }  // namespace stage

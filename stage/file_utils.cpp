@@ -10,7 +10,8 @@ namespace stage {
 
 namespace {
 std::string withSeparator(std::string path) {
-    if (path.empty() || path.back() != '/') path.push_back('/');
+    if (path.empty() || path.back() != '/')
+        path.push_back('/');
     return path;
 }
 }  // namespace
@@ -20,40 +21,51 @@ FileUtils& FileUtils::getInstance() {
     return utils;
 }
 
-void FileUtils::setResourceRoot(const std::string& root) { resourceRoot_ = root.empty() ? root : withSeparator(root); }
+void FileUtils::setResourceRoot(const std::string& root) {
+    resourceRoot_ = root.empty() ? root : withSeparator(root);
+}
 
 void FileUtils::addSearchPath(const std::string& path) {
     // A second launch in the same process must not lengthen every look-up.
     for (const std::string& existing : searchPaths_) {
-        if (existing == path) return;
+        if (existing == path)
+            return;
     }
     searchPaths_.push_back(path);
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-    if (name.empty()) return {};
-    if (name[0] == '/') return isFileExist(name) ? name : std::string();
+    if (name.empty())
+        return {};
+    if (name[0] == '/')
+        return isFileExist(name) ? name : std::string();
     for (const std::string& dir : searchPaths_) {
         std::string candidate = resourceRoot_ + withSeparator(dir) + name;
-        if (isFileExist(candidate)) return candidate;
+        if (isFileExist(candidate))
+            return candidate;
     }
     std::string candidate = resourceRoot_ + name;
     return isFileExist(candidate) ? candidate : std::string();
 }
 
-void FileUtils::setWritablePath(const std::string& path) { writablePath_ = withSeparator(path); }
+void FileUtils::setWritablePath(const std::string& path) {
+    writablePath_ = withSeparator(path);
+}
 
 bool FileUtils::isFileExist(const std::string& path) const {
     struct stat info;
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool FileUtils::removeFile(const std::string& path) const { return !path.empty() && ::unlink(path.c_str()) == 0; }
+bool FileUtils::removeFile(const std::string& path) const {
+    return !path.empty() && ::unlink(path.c_str()) == 0;
+}
 
 bool FileUtils::getDataFromFile(const std::string& path, std::vector<uint8_t>& out) const {
     out.clear();
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     bool ok = true;
     uint8_t buffer[65536];
     for (;;) {
@@ -65,7 +77,8 @@ bool FileUtils::getDataFromFile(const std::string& path, std::vector<uint8_t>& o
         }
     }
     std::fclose(file);
-    if (!ok) out.clear();
+    if (!ok)
+        out.clear();
     return ok;
 }
 
@@ -82,13 +95,16 @@ bool FileUtils::getStringFromFile(const std::string& path, std::string& out) con
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) const {
     std::string temp = path + ".tmp" + std::to_string(::getpid());
     FILE* file = std::fopen(temp.c_str(), "wb");
-    if (file == nullptr) return false;
+    if (file == nullptr)
+        return false;
     bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
     ok = std::fflush(file) == 0 && ok;
     ok = ::fsync(::fileno(file)) == 0 && ok;
     ok = std::fclose(file) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), path.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    if (ok)
+        ok = std::rename(temp.c_str(), path.c_str()) == 0;
+    if (!ok)
+        ::unlink(temp.c_str());
     return ok;
 }
 

@@ -6,7 +6,8 @@ namespace stage {
 
 AffineTransform AffineTransform::inverted() const {
     float det = a * d - b * c;
-    if (det == 0.0f) return AffineTransform::scaling(0, 0);
+    if (det == 0.0f)
+        return AffineTransform::scaling(0, 0);
     float inv = 1.0f / det;
     AffineTransform r;
     r.a = d * inv;

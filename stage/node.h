@@ -109,14 +109,16 @@ public:
     virtual void update(float dt) { (void)dt; }
     void schedule(SchedulerFunc func, const std::string& key);  // every frame
     void schedule(SchedulerFunc func, float interval, const std::string& key);
-    void schedule(SchedulerFunc func, float interval, unsigned repeat, float delay, const std::string& key);
+    void schedule(SchedulerFunc func, float interval, unsigned repeat, float delay,
+                  const std::string& key);
     void scheduleOnce(SchedulerFunc func, float delay, const std::string& key);
     void unschedule(const std::string& key);
     void unscheduleAllCallbacks();
     bool isScheduled(const std::string& key) const;
 
     // Drawing: the renderer visits the tree; nodes that show something override draw.
-    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
+    virtual void visit(Renderer& renderer, const AffineTransform& parentTransform,
+                       uint8_t parentOpacity);
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t opacity) {
         (void)renderer, (void)transform, (void)opacity;
     }

@@ -6,11 +6,15 @@ namespace stage {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++refCount_; }
+void Ref::retain() {
+    ++refCount_;
+}
 
 void Ref::release() {
-    if (refCount_ == 0) return;
-    if (--refCount_ == 0) delete this;
+    if (refCount_ == 0)
+        return;
+    if (--refCount_ == 0)
+        delete this;
 }
 
 Ref* Ref::autorelease() {

@@ -53,8 +53,10 @@ void safeRelease(T*& object) {
 
 template <class T>
 void safeRetainAssign(T*& slot, T* value) {
-    if (value != nullptr) value->retain();
-    if (slot != nullptr) slot->release();
+    if (value != nullptr)
+        value->retain();
+    if (slot != nullptr)
+        slot->release();
     slot = value;
 }
 

@@ -43,13 +43,13 @@ private:
         std::string key;
         SchedulerFunc func;
         float interval;
-        unsigned remaining;    // calls left, kRepeatForever for no end
+        unsigned remaining;  // calls left, kRepeatForever for no end
         float delay;
         float elapsed = 0;
         bool paused;
         bool removed = false;
         bool firstCall = true;
-        uint64_t generation;   // guards against a key rescheduled during update
+        uint64_t generation;  // guards against a key rescheduled during update
     };
     Entry* find(const std::string& key, void* target);
     const Entry* find(const std::string& key, void* target) const;

@@ -7,7 +7,8 @@ StringObject* StringObject::create(const std::string& text) {
 }
 
 StringDictionary* StringDictionary::create() {
-    return finishCreate(new (std::nothrow) StringDictionary(), [](StringDictionary*) { return true; });
+    return finishCreate(new (std::nothrow) StringDictionary(),
+                        [](StringDictionary*) { return true; });
 }
 
 std::string StringDictionary::valueForKey(const std::string& key) const {

@@ -71,5 +71,4 @@ struct TextLayout {
 };
 TextLayout layoutText(SystemFont& font, const std::string& utf8, float size, float maxWidth);
 
-
 }  // namespace stage

@@ -18,21 +18,26 @@ Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         return nullptr;
     }
-    return finishCreate(new (std::nothrow) Texture2D(width, height, std::move(rgba)), [](Texture2D*) { return true; });
+    return finishCreate(new (std::nothrow) Texture2D(width, height, std::move(rgba)),
+                        [](Texture2D*) { return true; });
 }
 
 Texture2D* Texture2D::createWithImageData(const uint8_t* bytes, size_t length) {
-    if (bytes == nullptr || length == 0 || length > static_cast<size_t>(INT_MAX)) return nullptr;
+    if (bytes == nullptr || length == 0 || length > static_cast<size_t>(INT_MAX))
+        return nullptr;
     int width = 0, height = 0, channels = 0;
     int len = static_cast<int>(length);
-    if (!stbi_info_from_memory(bytes, len, &width, &height, &channels)) return nullptr;
+    if (!stbi_info_from_memory(bytes, len, &width, &height, &channels))
+        return nullptr;
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
         log("Texture2D: refusing a %d x %d picture", width, height);
         return nullptr;
     }
     unsigned char* decoded = stbi_load_from_memory(bytes, len, &width, &height, &channels, 4);
-    if (decoded == nullptr) return nullptr;
-    std::vector<uint8_t> pixels(decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+    if (decoded == nullptr)
+        return nullptr;
+    std::vector<uint8_t> pixels(
+        decoded, decoded + static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
     stbi_image_free(decoded);
     return createWithPixels(width, height, std::move(pixels));
 }
@@ -49,10 +54,13 @@ Texture2D* TextureCache::getTextureForKey(const std::string& fullPath) const {
 
 Texture2D* TextureCache::addImage(const std::string& fileName) {
     std::string path = FileUtils::getInstance().fullPathForFilename(fileName);
-    if (path.empty()) return nullptr;
-    if (Texture2D* cached = getTextureForKey(path)) return cached;
+    if (path.empty())
+        return nullptr;
+    if (Texture2D* cached = getTextureForKey(path))
+        return cached;
     std::vector<uint8_t> data;
-    if (!FileUtils::getInstance().getDataFromFile(path, data)) return nullptr;
+    if (!FileUtils::getInstance().getDataFromFile(path, data))
+        return nullptr;
     Texture2D* texture = Texture2D::createWithImageData(data.data(), data.size());
     if (texture == nullptr) {
         log("TextureCache: cannot decode %s", path.c_str());
@@ -66,7 +74,8 @@ Texture2D* TextureCache::addImage(const std::string& fileName) {
 
 void TextureCache::removeTextureForKey(const std::string& fullPath) {
     auto it = textures_.find(fullPath);
-    if (it == textures_.end()) return;
+    if (it == textures_.end())
+        return;
     it->second->release();
     textures_.erase(it);
 }

@@ -21,7 +21,9 @@ public:
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(width_), static_cast<float>(height_));
+    }
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
