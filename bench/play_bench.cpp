@@ -46,7 +46,7 @@ void fillDenseScore(stage::Array* notes, int chords) {
 }
 
 // The measured frame, in a function of its own so that callgrind can count
-// just these (--toggle-collect=demonstrationFrame); the counter says how many
+// just these (--toggle-collect='*demonstrationFrame*'); the counter says how many
 // ran in the process, over all of the benchmark's rounds.
 long g_measuredFrames = 0;
 __attribute__((noinline)) void demonstrationFrame(stage::Director* director) {

@@ -1,6 +1,7 @@
 // `pipa snapshot OUT.png`: what the screen shows at a moment of the frame clock.
 #include <jni.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -61,11 +62,12 @@ int runSnapshot(const std::vector<std::string>& args) {
     }
 
     if (song.empty()) {
-        // The picture is taken before the frame at SECONDS runs, so the run
-        // lasts one frame (of the host's 60 fps) longer.
+        // The picture is taken at the start of the first frame (of the host's
+        // 60 fps) whose clock reaches SECONDS, so the run lasts that frame too.
         char atText[32], runText[32];
         std::snprintf(atText, sizeof atText, "%.4f", at);
-        std::snprintf(runText, sizeof runText, "%.4f", at + 1.0 / 60);
+        const double frames = std::ceil(std::atof(atText) * 60 - 1e-6) + 1;
+        std::snprintf(runText, sizeof runText, "%.6f", frames / 60);
         return pipa::tools::runDesktopHost({"--frame", frameSize, "--edge", std::to_string(edge),
                                             "--seconds", runText, "--snapshot",
                                             std::string(atText) + ":" + out, "--quiet-calls"});

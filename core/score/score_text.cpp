@@ -58,10 +58,11 @@ const uint8_t* afterLeadingDeclaration(const uint8_t* begin, const uint8_t* end)
     return close == end ? begin : close + 2;
 }
 
-// tinyxml2 9 evaluates a numeric reference with unchecked arithmetic up to the
-// next ';': past 7 hexadecimal or 9 decimal digits its own checks fail. No
-// character needs more significant digits than that; leading zeros add
-// nothing and are dropped so that they never count.
+// tinyxml2 9 evaluates a numeric reference by walking back from its ';' over
+// the digits, with unchecked arithmetic: past 7 hexadecimal or 9 decimal
+// digits its own checks fail, even when a non-digit further back makes it no
+// reference at all. No character needs more significant digits than that;
+// leading zeros add nothing and are dropped so that they never count.
 struct CharacterReference {
     bool safe = true;
     const uint8_t* zeros = nullptr;        // first leading zero to drop
@@ -71,22 +72,33 @@ struct CharacterReference {
 CharacterReference inspectCharacterReference(const uint8_t* at, const uint8_t* end) {
     CharacterReference ref;
     const uint8_t* digits = at + 2;
-    bool hex = digits < end && *digits == 'x';
+    // Only a small x makes it hexadecimal, as for the reader.
+    const bool hex = digits < end && *digits == 'x';
     if (hex)
         ++digits;
-    const uint8_t* p = digits;
-    while (p < end && *p == '0') ++p;
-    // One zero stays when the value is zero.
-    const uint8_t* kept = p > digits && (p == end || *p == ';' || *p == '\0') ? p - 1 : p;
-    size_t count = 0;
-    for (; p < end && *p != ';' && *p != '\0'; ++p) {
-        bool digit = (*p >= '0' && *p <= '9') ||
-                     (hex && ((*p >= 'a' && *p <= 'f') || (*p >= 'A' && *p <= 'F')));
-        if (!digit)
-            return CharacterReference{};  // read as plain text, nothing is evaluated
-        ++count;
+    const size_t limit = hex ? 7u : 9u;
+    const auto isDigit = [hex](uint8_t c) {
+        return (c >= '0' && c <= '9') ||
+               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+    };
+    // The text the reader searches for the ';' ends at the next markup.
+    const uint8_t* semicolon = digits;
+    while (semicolon < end && *semicolon != ';' && *semicolon != '<' && *semicolon != '\0')
+        ++semicolon;
+    if (semicolon == end || *semicolon != ';')
+        return ref;  // no ';': nothing is evaluated
+    const uint8_t* run = semicolon;
+    while (run > digits && isDigit(run[-1])) --run;
+    if (run > digits) {
+        // Not a reference, but the digits before the ';' are still walked.
+        ref.safe = static_cast<size_t>(semicolon - run) <= limit;
+        return ref;
     }
-    ref.safe = count <= (hex ? 7u : 9u);
+    const uint8_t* p = digits;
+    while (p < semicolon && *p == '0') ++p;
+    // One zero stays when the value is zero.
+    const uint8_t* kept = p > digits && p == semicolon ? p - 1 : p;
+    ref.safe = static_cast<size_t>(semicolon - kept) <= limit;
     if (ref.safe && kept > digits) {
         ref.zeros = digits;
         ref.significant = kept;

@@ -86,14 +86,22 @@ TEST(ScoreText, RemovesProcessingInstructionsAndLeadingZerosOutsideCommentsAndCd
 
 TEST(ScoreText, RefusesCharacterReferencesTooLongToEvaluate) {
     const char* refused[] = {"<a>&#4294967295;</a>", "<a b='&#xFFFFFFFF;'/>", "<a>&#x10000000;</a>",
-                             "<a>&#0001000000000;</a>"};
+                             "<a>&#0001000000000;</a>",
+                             // no references, but the reader still walks the digits before ';'
+                             "<a>&#1 1234567890;</a>", "<a>&#X00000000041;</a>",
+                             "<a>&#x1 12345678;</a>"};
     for (const char* text : refused) {
         std::vector<uint8_t> bytes = bytesOf(text);
         std::string problem;
         EXPECT_FALSE(prepareScoreText(bytes, problem)) << text;
     }
-    const char* accepted[] = {"<a>&#x10FFFF;&#999999999;</a>", "<!-- &#4294967295; --><a/>",
-                              "<a><![CDATA[&#4294967295;]]></a>", "<a>&#12345678x;</a>"};
+    const char* accepted[] = {"<a>&#x10FFFF;&#999999999;</a>",
+                              "<!-- &#4294967295; --><a/>",
+                              "<a><![CDATA[&#4294967295;]]></a>",
+                              "<a>&#12345678x;</a>",
+                              "<a>&#1 123456789;</a>",
+                              "<a>&#X41;</a>",
+                              "<a>&#123456789012</a>"};
     for (const char* text : accepted) {
         std::vector<uint8_t> bytes = bytesOf(text);
         std::string problem;

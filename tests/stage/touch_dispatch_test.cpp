@@ -43,6 +43,9 @@ protected:
         l->onTouchesEnded = [this, name](const std::vector<stage::Touch*>& t) {
             log.push_back(name + " ended " + std::to_string(t.size()));
         };
+        l->onTouchesCancelled = [this, name](const std::vector<stage::Touch*>& t) {
+            log.push_back(name + " cancelled " + std::to_string(t.size()));
+        };
         director->getEventDispatcher().addEventListenerWithSceneGraphPriority(l, node);
     }
     stage::Node* child(stage::Node* parent, int z) {
@@ -117,7 +120,7 @@ TEST_F(TouchDispatch, AFingerDownWhenTheSceneChangesEndsWithTheOldScene) {
     director->replaceScene(next);
     director->mainLoop(0);
     events.touchesEnded({{3, stage::Vec2(5, 5)}});
-    EXPECT_EQ(log, (std::vector<std::string>{"old began 1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"old began 1", "old cancelled 1"}));
     EXPECT_EQ(events.activeTouchCount(), 0u);
 }
 

@@ -114,7 +114,7 @@ TEST(SongTools, SnapshotsAreWrittenAtTheirSizeOrTheRunFails) {
         std::vector<std::string> args;
         uint32_t width, height;
     } cases[] = {
-        {"home screen", {"--at", "0.5"}, 720, 1280},
+        {"home screen", {"--at", "1.205"}, 720, 1280},  // between two frames
         {"loaded song", {"--frame-size", "360x640", "--song", kSong, "--at", "1.2"}, 360, 640},
         {"practice", {"--frame-size", "540x960", "--song", kSong, "--mode", "practice"}, 540, 960},
     };
