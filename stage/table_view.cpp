@@ -319,9 +319,8 @@ void TableView::onTouchEnded(Touch* touch) {
         cell->retain();
         delegate_->tableCellTouched(this, cell);
         cell->release();
-        // A tap that stopped a bounce lets it finish, unless the table left the stage.
-        if (isRunning())
-            startBounceBack();
+        // A tap that stopped a bounce lets it finish.
+        startBounceBack();
         release();
         return;
     }
@@ -338,6 +337,10 @@ void TableView::onTouchCancelled(Touch* touch) {
 }
 
 void TableView::startBounceBack() {
+    // Off the stage there is nothing to animate (a touch callback may have
+    // taken the table away).
+    if (!isRunning())
+        return;
     float y = getContentOffset().y;
     float target = clampedOffsetY(y);
     if (target == y)

@@ -13,6 +13,7 @@
 #include "stage/autorelease_pool.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
+#include "tools/scratch_dir.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -88,43 +89,16 @@ void printRecord(const SongBook& r) {
         jsonBool(r.arpeggiate), jsonBool(r.grace), jsonBool(r.tieStart), jsonBool(r.tieStop));
 }
 
-// A private directory for the copy the reader may delete.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::error_code error;
-        std::string pattern =
-            (std::filesystem::temp_directory_path(error) / "pipa-notes-XXXXXX").string();
-        if (!error && ::mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 int runNotes(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (args.size() != 1) {
-        std::fputs(kHelp, stderr);
-        return 2;
-    }
+    if (int status = pipa::tools::helpOrUsageStatus(args, kHelp); status >= 0)
+        return status;
     const std::string& file = args[0];
-    ScratchDir scratch;
+    pipa::tools::ScratchDir scratch("pipa-notes");
     if (scratch.path().empty()) {
         std::fprintf(stderr, "pipa notes: cannot make a temporary directory\n");
         return 1;
     }
-    std::string copy = scratch.path() + "/score.xml";
+    std::string copy = scratch.path() + "score.xml";
     std::error_code error;
     if (!std::filesystem::is_regular_file(file, error) ||
         !std::filesystem::copy_file(file, copy, error)) {

@@ -36,14 +36,8 @@ stage::Vec2 centreOf(stage::Node* node) {
 }
 
 int runPractice(const std::vector<std::string>& args) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        std::fputs(kHelp, stdout);
-        return 0;
-    }
-    if (args.size() != 1) {
-        std::fputs(kHelp, stderr);
-        return 2;
-    }
+    if (int status = pipa::tools::helpOrUsageStatus(args, kHelp); status >= 0)
+        return status;
     pipa::tools::SongSession session;
     if (!session.start("pipa practice") || !session.loadSong("pipa practice", args[0]))
         return 1;

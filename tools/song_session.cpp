@@ -1,7 +1,5 @@
 #include "tools/song_session.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -23,22 +21,15 @@ namespace {
 constexpr const char* kControl = "com/vantorel/hostsim/TestControl";
 }
 
-SongSession::SongSession() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pipa-tool-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr)
-        workDir_ = pattern + "/";
-}
+SongSession::SongSession() : workDir_("pipa-tool") {}
 
 SongSession::~SongSession() {
+    // The scene goes before its writable directory does.
     stage::Director::getInstance()->end();
-    if (!workDir_.empty()) {
-        std::error_code ignored;
-        std::filesystem::remove_all(workDir_, ignored);
-    }
 }
 
 bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int edgeInset) {
-    if (workDir_.empty()) {
+    if (workDir_.path().empty()) {
         std::fprintf(stderr, "%s: cannot make a temporary directory\n", tool);
         return false;
     }
@@ -55,7 +46,7 @@ bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int e
                                            "(Ljava/lang/String;Ljava/lang/String;)V", "getEdgeTB",
                                            std::to_string(edgeInset));
     stage::FileUtils& files = stage::FileUtils::getInstance();
-    files.setWritablePath(workDir_);
+    files.setWritablePath(workDir_.path());
     files.setResourceRoot(PIPA_BINARY_DIR "/assets");
     stage::Director* director = stage::Director::getInstance();
     director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
@@ -72,7 +63,7 @@ bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int e
 
 bool SongSession::loadSong(const char* tool, const std::string& path) {
     std::error_code error;
-    const std::string copy = workDir_ + "song.xml";
+    const std::string copy = workDir_.path() + "song.xml";
     if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing,
                                     error)) {
         std::fprintf(stderr, "%s: cannot read %s\n", tool, path.c_str());

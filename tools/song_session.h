@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/scratch_dir.h"
+
 class MainPlayScene;
 namespace stage {
 class Array;
@@ -36,7 +38,7 @@ public:
     MainPlayScene* scene() const { return scene_; }
 
 private:
-    std::string workDir_;
+    ScratchDir workDir_;
     MainPlayScene* scene_ = nullptr;
 };
 

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+namespace pipa::tools {
+
+// A private directory under the system's temporary folder, removed with its
+// contents when the object goes: the tools read copies of the user's files
+// there (the reader may delete what it cannot read). The path ends with a
+// separator; it is empty when the directory could not be made.
+class ScratchDir {
+public:
+    explicit ScratchDir(const char* prefix);
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace pipa::tools
