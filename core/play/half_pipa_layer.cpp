@@ -6,6 +6,7 @@
 #include "core/play/string_sprites.h"
 
 #include "core/score/pipa_placement.h"
+#include "core/score/pipa_strings.h"
 #include "stage/sprite.h"
 
 namespace {
@@ -104,7 +105,7 @@ int MainPlayScene::halfPressIdxWithNote(int key) {
 void MainPlayScene::showHalfPressTip(int s, int c) {
     if (!validString(s) || c < 0 || c >= kHalfSegments)
         return;
-    const int g = c == 29 ? 0 : c + 1;
+    const int g = codeFret(PipaView::Extended, c);
     setGlyph(halfNoteGlyphs, kHalfSegments * s + g, halfOpenNotes[s] + g, true, false);
     if (c != 29)
         tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + c,
@@ -115,8 +116,7 @@ void MainPlayScene::showHalfPressTip(int s, int c) {
 void MainPlayScene::hideHalfPressTip(int s) {
     if (!validString(s))
         return;
-    const int pressed = halfPressedSegment[s];
-    const int g = (pressed == 29 || pressed == -1) ? 0 : pressed + 1;
+    const int g = codeFret(PipaView::Extended, halfPressedSegment[s]);
     if (auto* glyph =
             halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + g))) {
         glyph->setVisible(false);
@@ -127,7 +127,7 @@ void MainPlayScene::hideHalfPressTip(int s) {
 void MainPlayScene::startHalfStringShake(int s, int c) {
     if (!validString(s) || c < 0 || c >= kHalfSegments)
         return;
-    const int f = c == 29 ? 0 : c + 1;
+    const int f = codeFret(PipaView::Extended, c);
     if (f <= 28) {
         shakeSegments(halfStringSegments, kHalfSegments * s + f, kHalfSegments * s + 28,
                       visibleSize.width / 2 + kHalfStringX[s],
@@ -150,12 +150,11 @@ void MainPlayScene::stopHalfStringShake(int s) {
         if (b != 29)
             tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + b,
                          stage::Color3B::white());
-        const int first = b == 29 ? 0 : b + 1;
+        const int first = codeFret(PipaView::Extended, b);
         settleSegments(halfStringSegments, kHalfSegments * s + first, kHalfSegments * s + 28,
                        visibleSize.width / 2 + kHalfStringX[s]);
-        const int g = b == 29 ? 0 : b + 1;
         if (auto* glyph =
-                halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + g))) {
+                halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + first))) {
             glyph->setVisible(false);
         }
     }

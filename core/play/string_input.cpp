@@ -8,6 +8,7 @@
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/score/pipa_placement.h"
+#include "core/score/pipa_strings.h"
 #include "core/score/song_book.h"
 #include "stage/sprite.h"
 #include "stage/touch.h"
@@ -165,7 +166,7 @@ void MainPlayScene::showPressTip(int s, int p) {
     if (p != 12)
         tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + p,
                      stage::Color3B::gray());
-    const int g = p == 12 ? 0 : p + 1;
+    const int g = codeFret(PipaView::Main, p);
     setGlyph(noteGlyphs, kMainSegments * s + g, openNotes[s] + g, true, false);
     pressedSegment[s] = p;
 }
@@ -185,7 +186,7 @@ void MainPlayScene::hidePressTip(int s) {
 void MainPlayScene::startStringShake(int s, int p) {
     if (!validString(s) || p < 0 || p >= kMainSegments)
         return;
-    const int f = p == 12 ? 0 : p + 1;
+    const int f = codeFret(PipaView::Main, p);
     shakeSegments(stringSegments, kMainSegments * s + f, kMainSegments * s + 12,
                   visibleSize.width / 2 + kStringX[s],
                   [this](stage::Node* node) { finishedAction(node); });
@@ -206,9 +207,9 @@ void MainPlayScene::stopStringShake(int s) {
         if (b != 12)
             tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + b,
                          stage::Color3B::white());
-        settleSegments(stringSegments, kMainSegments * s + (b == 12 ? 0 : b + 1),
-                       kMainSegments * s + 12, visibleSize.width / 2 + kStringX[s]);
-        const int g = b == 12 ? 0 : b + 1;
+        const int g = codeFret(PipaView::Main, b);
+        settleSegments(stringSegments, kMainSegments * s + g, kMainSegments * s + 12,
+                       visibleSize.width / 2 + kStringX[s]);
         const int n = openNotes[s] + g;
         setGlyph(noteGlyphs, kMainSegments * s + g, n, noviceNo && !isSharpGlyph(n), true);
     }

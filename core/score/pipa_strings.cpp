@@ -64,11 +64,14 @@ int pressIndexString(PipaView view, int index) {
     return index / perString;
 }
 
+int codeFret(PipaView view, int code) {
+    return code == highestFret(view) ? 0 : code + 1;
+}
+
 int pressIndexFret(PipaView view, int index) {
     if (pressIndexString(view, index) < 0)
         return -1;
-    int code = index % positionsPerString(view);
-    return code == highestFret(view) ? 0 : code + 1;
+    return codeFret(view, index % positionsPerString(view));
 }
 
 int pressIndexKey(PipaView view, int index) {

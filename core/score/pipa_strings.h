@@ -27,6 +27,9 @@ KeyRange handPositionRange(int handPosition, int string);
 // The strings tried, in order, when `string` is sounding; the last is `string`.
 const int* stringPreference(int string);
 
+// The fret of a position code on any string (0 for the open string's code);
+// -1, "no code", gives 0 as well.
+int codeFret(PipaView view, int code);
 // Press index helpers; an index outside the view gives -1.
 int pressIndexString(PipaView view, int index);
 int pressIndexFret(PipaView view, int index);
