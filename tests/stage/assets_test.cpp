@@ -7,6 +7,7 @@
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
 #include "stage/texture.h"
+#include "tests/stage/stage_fixtures.h"
 #include "tools/assetgen/picture_catalog.h"
 
 namespace {
@@ -15,25 +16,8 @@ namespace {
 // search paths under the build's asset folder.
 class Assets : public ::testing::Test {
 protected:
-    void SetUp() override {
-        auto& files = stage::FileUtils::getInstance();
-        oldRoot = files.getResourceRoot();
-        oldPaths = files.getSearchPaths();
-        files.setResourceRoot(std::string(PIPA_BINARY_DIR) + "/assets");
-        files.clearSearchPaths();
-        for (const std::string& folder : pipa::assets::searchPathFolders())
-            files.addSearchPath(folder);
-    }
-    void TearDown() override {
-        auto& files = stage::FileUtils::getInstance();
-        files.setResourceRoot(oldRoot);
-        files.clearSearchPaths();
-        for (const std::string& p : oldPaths) files.addSearchPath(p);
-        stage::TextureCache::getInstance().removeAllTextures();
-        stage::AutoreleasePool::getInstance().drain();
-    }
-    std::string oldRoot;
-    std::vector<std::string> oldPaths;
+    pipa::test::SearchPathsScope paths{std::string(PIPA_BINARY_DIR) + "/assets",
+                                       pipa::assets::searchPathFolders()};
 };
 
 TEST_F(Assets, EveryCataloguedPictureLoadsAtItsSize) {

@@ -14,27 +14,19 @@
 #include "stage/scene.h"
 #include "stage/sprite.h"
 #include "stage/texture.h"
+#include "tests/stage/stage_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using stage::Vec2;
 
-class Menus : public ::testing::Test {
+class Menus : public pipa::test::RunningSceneTest {
 protected:
     void SetUp() override {
-        director = stage::Director::getInstance();
-        director->setFrameSize(720, 1280);
-        director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
-        scene = stage::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop(0);
+        RunningSceneTest::SetUp();
         menu = stage::Menu::create();
         scene->addChild(menu, 10);
-    }
-    void TearDown() override {
-        director->end();
-        stage::AutoreleasePool::getInstance().drain();
     }
     // A 50 x 50 plain item centred on (x, y) that records its activations.
     stage::MenuItem* item(float x, float y) {
@@ -52,8 +44,6 @@ protected:
         press(at);
         release(at);
     }
-    stage::Director* director = nullptr;
-    stage::Scene* scene = nullptr;
     stage::Menu* menu = nullptr;
     std::vector<stage::Ref*> senders;
 };

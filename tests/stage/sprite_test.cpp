@@ -11,6 +11,7 @@
 #include "stage/scale9_sprite.h"
 #include "stage/sprite.h"
 #include "stage/texture.h"
+#include "tests/stage/stage_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,23 +19,9 @@ namespace {
 class Sprites : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& files = stage::FileUtils::getInstance();
-        oldRoot = files.getResourceRoot();
-        oldPaths = files.getSearchPaths();
-        files.setResourceRoot(dir.path());
-        files.clearSearchPaths();
-        files.addSearchPath("Main");
         stage::setLogSink([this](const std::string& line) { lines.push_back(line); });
     }
-    void TearDown() override {
-        stage::setLogSink(nullptr);
-        auto& files = stage::FileUtils::getInstance();
-        files.setResourceRoot(oldRoot);
-        files.clearSearchPaths();
-        for (const std::string& p : oldPaths) files.addSearchPath(p);
-        stage::TextureCache::getInstance().removeAllTextures();
-        stage::AutoreleasePool::getInstance().drain();
-    }
+    void TearDown() override { stage::setLogSink(nullptr); }
     void picture(const std::string& name, int w, int h) {
         ASSERT_TRUE(stage::writePng(dir.file(name), w, h,
                                     std::vector<uint8_t>(static_cast<size_t>(w) * h * 4, 200)));
@@ -47,8 +34,7 @@ protected:
         return false;
     }
     pipa::test::TempDir dir;
-    std::string oldRoot;
-    std::vector<std::string> oldPaths;
+    pipa::test::SearchPathsScope paths{dir.path(), {"Main"}};
     std::vector<std::string> lines;
 };
 

@@ -8,6 +8,7 @@
 #include "stage/director.h"
 #include "stage/scene.h"
 #include "stage/table_view.h"
+#include "tests/stage/stage_fixtures.h"
 
 namespace {
 
@@ -46,20 +47,8 @@ public:
     }
 };
 
-class Tables : public ::testing::Test {
+class Tables : public pipa::test::RunningSceneTest {
 protected:
-    void SetUp() override {
-        director = stage::Director::getInstance();
-        director->setFrameSize(720, 1280);
-        director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
-        scene = stage::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop(0);
-    }
-    void TearDown() override {
-        director->end();
-        stage::AutoreleasePool::getInstance().drain();
-    }
     // A 100 x 120 view at (50, 100) of `n` rows 50 high.
     stage::TableView* table(Rows& rows, int n) {
         rows.heights.assign(static_cast<size_t>(n), 50.0f);
@@ -85,8 +74,6 @@ protected:
         events.touchesEnded({{1, at + jitter}});
     }
     float offset(stage::TableView* t) { return t->getContentOffset().y; }
-    stage::Director* director = nullptr;
-    stage::Scene* scene = nullptr;
 };
 
 TEST_F(Tables, FillsTheViewFromTheTopWithCellsOfTheirSize) {

@@ -8,21 +8,12 @@
 #include "stage/event_listener.h"
 #include "stage/scene.h"
 #include "stage/touch.h"
+#include "tests/stage/stage_fixtures.h"
 
 namespace {
 
-class TouchDispatch : public ::testing::Test {
+class TouchDispatch : public pipa::test::RunningSceneTest {
 protected:
-    void SetUp() override {
-        director = stage::Director::getInstance();
-        scene = stage::Scene::create();
-        director->runWithScene(scene);
-        director->mainLoop(0);
-    }
-    void TearDown() override {
-        director->end();
-        stage::AutoreleasePool::getInstance().drain();
-    }
     stage::EventListenerTouchOneByOne* oneByOne(stage::Node* node, const std::string& name,
                                                 bool claim, bool swallow) {
         auto* l = stage::EventListenerTouchOneByOne::create();
@@ -53,8 +44,6 @@ protected:
         parent->addChild(n, z);
         return n;
     }
-    stage::Director* director = nullptr;
-    stage::Scene* scene = nullptr;
     std::vector<std::string> log;
 };
 
