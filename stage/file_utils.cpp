@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <iterator>
 
 namespace stage {
 
@@ -23,6 +24,12 @@ FileUtils& FileUtils::getInstance() {
 
 void FileUtils::setResourceRoot(const std::string& root) {
     resourceRoot_ = root.empty() ? root : withSeparator(root);
+    found_.clear();
+}
+
+void FileUtils::clearSearchPaths() {
+    searchPaths_.clear();
+    found_.clear();
 }
 
 void FileUtils::addSearchPath(const std::string& path) {
@@ -32,6 +39,7 @@ void FileUtils::addSearchPath(const std::string& path) {
             return;
     }
     searchPaths_.push_back(path);
+    found_.clear();
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
@@ -39,13 +47,22 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
         return {};
     if (name[0] == '/')
         return isFileExist(name) ? name : std::string();
+    auto known = found_.find(name);
+    if (known != found_.end())
+        return known->second;
+    std::string match;
     for (const std::string& dir : searchPaths_) {
         std::string candidate = resourceRoot_ + withSeparator(dir) + name;
-        if (isFileExist(candidate))
-            return candidate;
+        if (isFileExist(candidate)) {
+            match = candidate;
+            break;
+        }
     }
-    std::string candidate = resourceRoot_ + name;
-    return isFileExist(candidate) ? candidate : std::string();
+    if (match.empty() && isFileExist(resourceRoot_ + name))
+        match = resourceRoot_ + name;
+    if (!match.empty())
+        found_.emplace(name, match);
+    return match;
 }
 
 void FileUtils::setWritablePath(const std::string& path) {
@@ -58,6 +75,8 @@ bool FileUtils::isFileExist(const std::string& path) const {
 }
 
 bool FileUtils::removeFile(const std::string& path) const {
+    for (auto it = found_.begin(); it != found_.end();)
+        it = it->second == path ? found_.erase(it) : std::next(it);
     return !path.empty() && ::unlink(path.c_str()) == 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace stage {
@@ -16,9 +17,12 @@ public:
     const std::string& getResourceRoot() const { return resourceRoot_; }
     void addSearchPath(const std::string& path);  // appended in order
     const std::vector<std::string>& getSearchPaths() const { return searchPaths_; }
-    void clearSearchPaths() { searchPaths_.clear(); }
+    void clearSearchPaths();
     // The first existing match through the search paths, then the root itself;
-    // an absolute name is used as it is. Empty when nothing matches.
+    // an absolute name is used as it is. Empty when nothing matches. Matches
+    // are remembered until the root or the paths change, or the file is removed
+    // here: the asset folders stay as they are while the app runs, and setting
+    // up a scene would otherwise test thousands of missing paths.
     std::string fullPathForFilename(const std::string& name) const;
 
     // Always ends with a separator.
@@ -37,6 +41,7 @@ private:
     FileUtils() = default;
     std::string resourceRoot_;
     std::vector<std::string> searchPaths_;
+    mutable std::unordered_map<std::string, std::string> found_;  // name -> full path
     std::string writablePath_ = "./";
 };
 
