@@ -15,6 +15,7 @@ bool isScoreFile(const std::filesystem::path& path) {
 
 // Every real score reads into a sorted list of sound records.
 TEST(MusicXMLCorpus, EveryScoreReads) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     size_t files = 0;
     std::vector<std::string> unread;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PIPA_CORPUS_DIR)) {
@@ -45,6 +46,7 @@ std::string corpusFile(const std::string& name) {
 }
 
 TEST(MusicXMLCorpus, ScoreWithoutPlayableNotesIsKept) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     ReadScore score;
     EXPECT_FALSE(score.readCopyOf(corpusFile("testsuite/99a-Sibelius5-IgnoreBeaming.xml")));
     EXPECT_EQ(MusicXMLParser::getInstance()->getLastOutcome(), ScoreReadOutcome::NoRecords);
@@ -55,6 +57,7 @@ TEST(MusicXMLCorpus, ScoreWithoutPlayableNotesIsKept) {
 }
 
 TEST(MusicXMLCorpus, TiesAtDivisions256) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     ReadScore score;
     ASSERT_TRUE(score.readCopyOf(corpusFile("w3c/basic_ties.musicxml")));
     ASSERT_EQ(score.size(), 6u);
@@ -73,6 +76,7 @@ TEST(MusicXMLCorpus, TiesAtDivisions256) {
 }
 
 TEST(MusicXMLCorpus, Utf16WithByteOrderMarkReads) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     ReadScore score;
     ASSERT_TRUE(
         score.readCopyOf(corpusFile("osmd/test_UTF16LEBOM_decoding_nested_tuplet.musicxml")));
@@ -87,6 +91,7 @@ TEST(MusicXMLCorpus, Utf16WithByteOrderMarkReads) {
 }
 
 TEST(MusicXMLCorpus, ProcessingInstructionInsideElementsIsSkipped) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     ReadScore score;
     ASSERT_TRUE(score.readCopyOf(corpusFile("osmd/test_slide_glissando.musicxml")));
     EXPECT_EQ(score.size(), 272u);  // 408 notes, 136 of them below A2

@@ -12,6 +12,7 @@
 #include "stage/array.h"
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
+#include "tests/score/score_test_support.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ std::vector<float> unsortedStartTimes(const std::string& path) {
 }
 
 TEST(ExchangeSort, SameOrderAsTheLiteralLoopOnEveryCorpusScore) {
+    PIPA_SKIP_WITHOUT_CORPUS();
     size_t scores = 0;
     size_t withEqualTimes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(PIPA_CORPUS_DIR)) {

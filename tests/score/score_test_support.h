@@ -45,4 +45,12 @@ private:
     stage::Array* notes_;
 };
 
+// The shared corpus of real scores; tests that read it are skipped, with the
+// reason, when the checkout has none beside it.
+#define PIPA_SKIP_WITHOUT_CORPUS()                                                      \
+    do {                                                                                \
+        if (std::string(PIPA_CORPUS_DIR).empty())                                       \
+            GTEST_SKIP() << "no MusicXML corpus beside the checkout (PIPA_CORPUS_DIR)"; \
+    } while (false)
+
 }  // namespace pipa::test
