@@ -12,7 +12,7 @@
 #include "stage/file_utils.h"
 #include "stage/http_client.h"
 #include "stage/log.h"
-#include "tests/net/net_test_env.h"
+#include "tests/support/net_test_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

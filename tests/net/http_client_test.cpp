@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
-#include "tests/net/net_test_env.h"
+#include "tests/support/net_test_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "stage/http_client.h"
 #include "stage/notification_center.h"
 #include "stage/string_object.h"
-#include "tests/net/net_test_env.h"
+#include "tests/support/net_test_env.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

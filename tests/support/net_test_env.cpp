@@ -1,4 +1,4 @@
-#include "tests/net/net_test_env.h"
+#include "tests/support/net_test_env.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>
