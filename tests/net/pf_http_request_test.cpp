@@ -9,7 +9,7 @@
 
 #include "core/net/pf_http_request.h"
 #include "core/net/pf_http_request_registry.h"
-#include "tests/net/request_test_support.h"
+#include "tests/support/request_test_support.h"
 #include "tests/support/jvm_env.h"
 
 namespace {

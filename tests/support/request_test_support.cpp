@@ -1,4 +1,4 @@
-#include "tests/net/request_test_support.h"
+#include "tests/support/request_test_support.h"
 
 #include <gtest/gtest.h>
 #include <rapidjson/stringbuffer.h>
