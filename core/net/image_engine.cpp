@@ -148,5 +148,6 @@ stage::Texture2D* ImageEngine::getFileTexture(const std::string& name) {
 }
 
 int ImageEngine::removeFile(const std::string& name) {
+    stage::TextureCache::getInstance().removeTextureForKey(cachePath(name));
     return stage::FileUtils::getInstance().removeFile(cachePath(name)) ? 0 : 1;
 }

@@ -4,6 +4,7 @@
 #include "stage/file_utils.h"
 #include "stage/log.h"
 #include "stage/notification_center.h"
+#include "stage/texture.h"
 
 namespace {
 
@@ -62,6 +63,8 @@ void PictureHttpRequest::onRequestComplete(stage::HttpClient*, stage::HttpRespon
     if (status == 200 && response->isSucceed()) {
         std::string path;
         if (storePicture(response, path)) {
+            // The texture cache is keyed by path: drop the older picture's texture.
+            stage::TextureCache::getInstance().removeTextureForKey(path);
             result = kSuccess;
         } else {
             stage::log("cannot write %s", path.c_str());

@@ -12,7 +12,9 @@
 #include "stage/file_utils.h"
 #include "stage/http_client.h"
 #include "stage/notification_center.h"
+#include "stage/png_writer.h"
 #include "stage/string_object.h"
+#include "stage/texture.h"
 #include "tests/support/net_test_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -184,6 +186,29 @@ TEST_F(PictureCacheTest, FilesThatDoNotDecodeGiveNoTextureAndCanBeRemoved) {
     EXPECT_EQ(images->removeFile("broken.png"), 0);
     EXPECT_FALSE(fileExists(cache.file("broken.png")));
     EXPECT_NE(images->removeFile("broken.png"), 0);
+}
+
+TEST_F(PictureCacheTest, RewrittenOrRemovedFileIsNotShownFromAStaleTexture) {
+    const std::string pictureUrl = url("page1.png");
+    const std::string tag = MD5::md5(pictureUrl);
+    const std::string path = cache.file(tag + ".png");
+    auto& textures = stage::TextureCache::getInstance();
+    auto widthAt = [&] {
+        stage::Texture2D* texture = textures.addImage(path);
+        return texture != nullptr ? texture->getPixelsWide() : 0;
+    };
+    ASSERT_TRUE(stage::writePng(path, 4, 4, std::vector<uint8_t>(64, 200)));
+    EXPECT_EQ(widthAt(), 4);
+    Listener listener(log, tag);
+    images->downloadImage(pictureUrl, tag, ".png", "spriteWebs", "server_token");
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 1; }));
+    EXPECT_EQ(widthAt(), 360);
+
+    EXPECT_EQ(images->removeFile(tag + ".png"), 0);
+    EXPECT_EQ(textures.getTextureForKey(path), nullptr);
+    ASSERT_TRUE(stage::writePng(path, 8, 8, std::vector<uint8_t>(256, 200)));
+    EXPECT_EQ(widthAt(), 8);
+    textures.removeTextureForKey(path);
 }
 
 TEST_F(PictureCacheTest, NewGetRequestPostsUnderTheTagWithTheRequestedExtension) {
