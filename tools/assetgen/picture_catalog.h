@@ -133,7 +133,7 @@ inline std::vector<Picture> pictureCatalog() {
         {"StaffView", "icon_note_loading.png", 240, 160, Art::Panel, 0x5B7F95, "Loading"},
         {"StaffView", "icon_note_without.png", 240, 160, Art::Panel, 0x8E8E8E, "No score"},
         {"StaffView", "icon_note_failed.png", 240, 160, Art::Panel, 0x9A3B3B, "Failed"},
-        {"StaffView", "staff_guide.png", 600, 900, Art::Panel, 0x2F3E46, "Guide"},
+        {"StaffView", "staff_guide.png", 600, 900, Art::Panel, 0x2F3E46, "Swipe to turn the pages"},
         {"StaffView", "staff_guide_tip.png", 500, 100, Art::Button, 0xF6BD60, "Touch to close"},
     };
     for (bool ipad : {false, true}) {
