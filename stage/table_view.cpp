@@ -142,7 +142,12 @@ void TableView::updateContentSize() {
     float fromTop = measured_ ? getContentOffset().y - minContainerOffsetY() : 0.0f;
     measureCells();
     container_->setPosition(0, clampedOffsetY(minContainerOffsetY() + fromTop));
-    for (auto& entry : cellsUsed_) entry.second->setPosition(cellPosition(entry.first));
+    // Cells past a shrunken count have no place any more; showCellsInView
+    // recycles them.
+    for (auto& entry : cellsUsed_) {
+        if (static_cast<size_t>(entry.first) < cellTops_.size())
+            entry.second->setPosition(cellPosition(entry.first));
+    }
     showCellsInView();
 }
 

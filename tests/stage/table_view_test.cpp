@@ -184,4 +184,19 @@ TEST_F(Tables, EmptyNegativeAndOddDataDoNotBreakTheTable) {
     EXPECT_EQ(t->getContainer()->getContentSize().height, 30);
 }
 
+TEST_F(Tables, RemeasuringAfterTheCountShrankDropsTheCellsPastTheEnd) {
+    Rows rows;
+    rows.heights.assign(4, 50.0f);
+    stage::TableView* t = stage::TableView::create(&rows, stage::Size(100, 200));
+    scene->addChild(t);
+    t->reloadData();
+    ASSERT_NE(t->cellAtIndex(3), nullptr);
+    rows.heights.assign(1, 50.0f);
+    t->updateContentSize();  // without asking for cells again
+    EXPECT_EQ(t->numberOfCells(), 1);
+    EXPECT_NE(t->cellAtIndex(0), nullptr);
+    EXPECT_EQ(t->cellAtIndex(3), nullptr);
+    EXPECT_EQ(t->getContainer()->getChildrenCount(), 1u);
+}
+
 }  // namespace
