@@ -54,6 +54,7 @@ bool AttachmentEngine::acceptName(const std::string& name) {
 }
 
 void AttachmentEngine::getAttachment(const std::string& id, const std::string& name) {
+    latestName = name;
     if (!acceptName(name))
         return reportFailure();
     if (stage::FileUtils::getInstance().isFileExist(cachePath(name)))
@@ -63,6 +64,7 @@ void AttachmentEngine::getAttachment(const std::string& id, const std::string& n
 
 void AttachmentEngine::getAttachment(const std::string& id, const std::string& name,
                                      const std::string& size) {
+    latestName = name;
     if (!acceptName(name))
         return reportFailure();
     auto& files = stage::FileUtils::getInstance();
@@ -75,6 +77,7 @@ void AttachmentEngine::getAttachment(const std::string& id, const std::string& n
 }
 
 void AttachmentEngine::getAttachmentWithUrl(const std::string& url, const std::string& name) {
+    latestName = name;
     if (!acceptName(name))
         return reportFailure();
     if (stage::FileUtils::getInstance().isFileExist(cachePath(name)))
@@ -113,23 +116,32 @@ void AttachmentEngine::download(const std::string& url, const std::string& name,
 void AttachmentEngine::onGetAttachmentComplete(stage::HttpClient*, stage::HttpResponse* response) {
     if (response == nullptr)
         return;
+    std::string name = response->getHttpRequest()->getTag();
+    const bool latest = name == latestName;
     if (!response->isSucceed() || response->getResponseCode() != 200) {
         stage::log("AttachmentEngine: download failed, status %ld %s", response->getResponseCode(),
                    response->getErrorBuffer().c_str());
-        return reportFailure();
+        if (latest)
+            reportFailure();
+        return;
     }
     const std::vector<char>& body = response->getResponseData();
-    std::string name = response->getHttpRequest()->getTag();
     if (startsWithJpegMarker(body))
         name = withJpgExtension(name);
-    if (!acceptName(name))
-        return reportFailure();
+    if (!acceptName(name)) {
+        if (latest)
+            reportFailure();
+        return;
+    }
     // Temporary file, then rename: a failed write keeps the older copy whole and
     // never leaves a truncated file that would be reused as if complete.
     if (!stage::FileUtils::getInstance().writeFileAtomically(cachePath(name), body.data(),
                                                              body.size())) {
         stage::log("AttachmentEngine: cannot write %s", cachePath(name).c_str());
-        return reportFailure();
+        if (latest)
+            reportFailure();
+        return;
     }
-    reportSuccess(name);
+    if (latest)
+        reportSuccess(name);
 }

@@ -25,6 +25,7 @@ public:
 
     void setDelegate(AttachmentEngineDelegate* delegate);
     void removeDelegate();
+    AttachmentEngineDelegate* getDelegate() const { return noDelegate ? nullptr : delegate; }
 
     // Cached `name`, else "/attachment?id=" + id, sent at once with 15 s / 30 s time-outs.
     void getAttachment(const std::string& id, const std::string& name);
@@ -48,4 +49,8 @@ private:
 
     bool noDelegate = false;
     AttachmentEngineDelegate* delegate = nullptr;
+    // The name of the latest request. One delegate hears one answer: a download
+    // overtaken by a newer request still lands in the cache but reports nothing,
+    // so a slow earlier song never answers for the one chosen after it.
+    std::string latestName;
 };

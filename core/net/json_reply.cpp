@@ -1,5 +1,9 @@
 #include "core/net/json_reply.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kMaxExponentDigits = 4;
@@ -82,4 +86,35 @@ bool parseJsonReply(const std::string& text, rapidjson::Document& document) {
     document.Parse<rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag>(
         text.data(), text.size());
     return !document.HasParseError();
+}
+
+int replyIntMember(const rapidjson::Value& object, const char* name) {
+    if (!object.IsObject())
+        return -1;
+    auto member = object.FindMember(name);
+    if (member == object.MemberEnd())
+        return -1;
+    const rapidjson::Value& v = member->value;
+    if (v.IsBool())
+        return v.GetBool() ? 1 : 0;
+    if (v.IsInt())
+        return v.GetInt();
+    if (v.IsInt64())
+        return static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(v.GetInt64())));
+    if (v.IsUint64())
+        return -1;  // above the signed 64-bit range
+    if (v.IsDouble()) {
+        const double d = std::trunc(v.GetDouble());
+        // Outside an int the conversion is undefined; such codes are no success.
+        if (!(d >= INT32_MIN && d <= INT32_MAX))
+            return -1;
+        return static_cast<int>(d);
+    }
+    if (v.IsString()) {
+        long long n = std::strtoll(v.GetString(), nullptr, 10);
+        if (n > INT32_MAX || n < INT32_MIN)
+            return -1;
+        return static_cast<int>(n);
+    }
+    return -1;
 }

@@ -18,3 +18,9 @@ bool parseJsonReply(const std::string& text, rapidjson::Document& document);
 
 // The pre-check alone: true when `text` is small, shallow and has sane exponents.
 bool jsonReplyIsSafeToParse(const std::string& text);
+
+// The integer a reply's member counts as: a missing member -1; a boolean 1 or
+// 0; a number that fits an int itself; a 64-bit integer its low 32 bits; a
+// floating-point number truncated toward zero; a string its leading decimal
+// integer (as atoi reads it); anything else -1. `object` must be an object.
+int replyIntMember(const rapidjson::Value& object, const char* name);

@@ -9,9 +9,11 @@
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
 #include "core/net/json_reply.h"
+#include "core/net/web_sprite.h"
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/menu_item.h"
+#include "stage/sprite.h"
 
 namespace {
 
@@ -45,12 +47,59 @@ void MainPlayScene::refreshAds() {
     const std::string text = PlatformUtils::getInstance()->getSystemAds();
     if (text.size() < 6)
         return;
-    rapidjson::Document doc;
-    if (const rapidjson::Value* entry = firstHomeEntry(doc, text)) {
-        adLink = stringField(*entry, "link");
-        adImage = stringField(*entry, "img");
+    if (text.size() >= 6) {
+        rapidjson::Document doc;
+        if (const rapidjson::Value* entry = firstHomeEntry(doc, text)) {
+            adLink = stringField(*entry, "link");
+            adImage = stringField(*entry, "img");
+        }
     }
-    // The ad button (a downloaded picture) arrives with the web sprite.
+    addAdsPicBtn();
+}
+
+void MainPlayScene::addAdsPicBtn() {
+    if (adImage.empty() || PlatformUtils::getInstance()->getIsInReview()) {
+        adImage.clear();
+    } else {
+        adImage += "&size=400x";
+    }
+    const float H = visibleSize.height;
+    // The scene refreshes its ad at every entry: the new frame and button take
+    // the place of the previous ones instead of piling up over them.
+    removeChildByTag(kTagAdFrame, true);
+    if (stage::Sprite* frame = stage::Sprite::create("bg_ad.png")) {
+        frame->setAnchorPoint(stage::Vec2(0, 1));
+        frame->setPosition(8, H - 8 - edgeTB);
+        frame->setVisible(sceneMode == kModeHome);
+        addChild(frame, kTagAdFrame, kTagAdFrame);
+    }
+    stage::Node* adMenu = getChildByTag(kTagAdMenu);
+    if (adMenu == nullptr)
+        return;
+    adMenu->removeChildByTag(kTagAdButton, true);
+    WebSprite* picture = WebSprite::spriteWithFile("ad_default.png");
+    if (picture == nullptr)
+        return;
+    picture->setImageWith(adImage, "ad_default.png", "ad_default.png");
+    auto* button =
+        stage::MenuItemSprite::create(picture, nullptr, [this](stage::Ref*) { turnToAd(); });
+    picture->release();  // the creator's reference: the button holds it now
+    if (button == nullptr)
+        return;
+    const stage::Size size = picture->getContentSize();
+    if (size.width > 0 && size.height > 0)
+        button->setScale(240 / size.width, 120 / size.height);
+    button->setAnchorPoint(stage::Vec2(0, 1));
+    button->setPosition(17, H - 17 - edgeTB);
+    adMenu->addChild(button, kTagAdButton, kTagAdButton);
+}
+
+void MainPlayScene::turnToAd() {
+    pauseAutoPlay();
+    PipaAudioEngine::getInstance()->pauseAll();
+    PlatformUtils::getInstance()->onUmengEvent("HomeAD", "");
+    if (!adLink.empty())
+        PlatformUtils::getInstance()->transToShortLink(adLink);
 }
 
 void MainPlayScene::refreshSystemTipsHome() {
@@ -221,7 +270,7 @@ void MainPlayScene::onExitConfirm() {
         }
         sceneMode = kModeHome;
         changeUI();
-        removeChildByTag(kTagStaffView, true);
+        forgetStaffView();
         if (boutiqueCourseId < 1) {
             platform->onSongLibPlayEnd();
         } else {

@@ -13,7 +13,9 @@
 #include "stage/scene.h"
 
 class CategorySong;
+class PFHTTPRequest;
 class SongBook;
+class StaffViewLayer;
 namespace stage {
 class Node;
 class Sprite;
@@ -59,12 +61,16 @@ public:
     static constexpr int kTagPlayMenu = 1900;
     static constexpr int kTagAdFrame = 2549;
     static constexpr int kTagAdMenu = 2550;
+    static constexpr int kTagAdButton = 25;  // in the ad menu
     static constexpr int kTagTipsBar = 2700;
     static constexpr int kTagTipsBackground = 2502;
     static constexpr int kTagTipsMenu = 2701;
     static constexpr int kTagTipsText = 2702;
     static constexpr int kTagExitDialog = 3000;
     static constexpr int kTagLoadingOverlay = 5000;
+
+    // The per-frame wait for the technique samples before a downloaded song starts.
+    static constexpr const char* kSongSamplesCheck = "isSoundsZitherSubsequentLoaded";
 
     static constexpr int kMainSegments = 13;
     static constexpr int kHalfSegments = 30;
@@ -90,6 +96,16 @@ public:
     void onSegment(int step) override;
     void onExitConfirm() override;
     void onSongLibSelected(stage::Ref* object);
+
+    // Song loading (song_loading.cpp) and the technique sounds (technique_loading.cpp)
+    void loadSong();
+    void showLoading();
+    void hideLoading();
+    void getStaff();
+    void getAttachmend(const std::string& id);
+    void isSoundsZitherSubsequentLoaded(float dt);
+    void showSkillLoading();
+    void isSkillLoaded(float dt);
 
     // Layout
     void addElement();
@@ -137,6 +153,8 @@ public:
 
     // Home menu, navigation and the exit flow
     void refreshAds();
+    void addAdsPicBtn();
+    void turnToAd();
     void refreshSystemTipsHome();
     void turnToTipsHomeLink(stage::Ref* sender);
     void clearTipsHome(stage::Ref* sender);
@@ -189,6 +207,24 @@ public:
     bool playingBeforeDialog = false;
     int64_t boutiqueCourseId = 0;
 
+    // The chosen song, as the library described it (overwritten at each choice)
+    int64_t songId = 0;
+    std::string digitalAudio;
+    int64_t puId = 0;
+    int favorite = 0;
+    std::string songName;
+    std::string subName;
+    std::string videoLink;
+    std::string segment;
+    std::string groupingTags;
+    std::string attachmentFileName;
+    std::string attachmentPath;
+    CategorySong* currentSong = nullptr;  // retained
+    // The last request of each kind; owned, replaced by a newer one.
+    PFHTTPRequest* staffRequest = nullptr;
+    PFHTTPRequest* favoriteRequest = nullptr;
+    StaffViewLayer* staffViewLayer = nullptr;  // child 1800 while a song is shown
+
     // The wall clock in whole seconds, replaceable so the back key's window can be tested.
     int64_t (*wallClockSeconds)() = nullptr;
 
@@ -208,6 +244,12 @@ private:
     void addPlayMenu();
     void addTipsBar();
     void addMainStrings(stage::Node* layer);
+    CategorySong* songFromMembers() const;
+    void endSongViewAfterFailure();
+    void handleStaffReply(rapidjson::Document& reply, const std::string& url);
+    void handleFavoriteReply(rapidjson::Document& reply, const std::string& url);
+    void toggleFavorite();
+    void forgetStaffView();
 };
 
 // Set once the play scene's set-up has begun; never cleared.

@@ -5,6 +5,7 @@
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
 #include "core/score/song_book.h"
+#include "core/staff/staff_view_layer.h"
 #include "stage/director.h"
 #include "stage/menu.h"
 #include "stage/menu_item.h"
@@ -292,8 +293,23 @@ void MainPlayScene::changeUI() {
     show(halfLayer(), listening);
     if (listening)
         show(getChildByTag(kTagTipsBar), false);
-    // The score viewer joins the listening mode with the viewer's own issue.
+    if (practice && staffViewLayer != nullptr)
+        staffViewLayer->setVisible(false);
+    if (listening) {
+        if (staffViewLayer == nullptr) {
+            staffViewLayer = StaffViewLayer::create();
+            if (staffViewLayer != nullptr) {
+                addChild(staffViewLayer, kTagStaffView, kTagStaffView);
+                staffViewLayer->release();  // the scene's child now
+            }
+        }
+        if (staffViewLayer != nullptr) {
+            staffViewLayer->setStaffViewLayerDelegate(this);
+            staffViewLayer->setVisible(true);
+        }
+    }
     if (home) {
+        forgetStaffView();
         PipaAudioEngine::getInstance()->setKeySig(static_cast<PipaKeySig>(currentTuning));
         refreshNoteNums(currentTuning);
     }
@@ -317,6 +333,26 @@ void MainPlayScene::refreshNoteNums(int keySig) {
     }
 }
 
-void MainPlayScene::showAll(stage::Ref* sender) {
-    (void)sender;  // folding acts on the score viewer, which arrives with its own issue
+void MainPlayScene::showAll(stage::Ref*) {
+    if (staffViewLayer == nullptr)
+        return;
+    PlatformUtils* platform = PlatformUtils::getInstance();
+    if (staffViewLayer->fullScreen) {
+        staffViewLayer->showPart(visibleSize.height * 0.375f);
+        platform->onUmengEvent("SongsTool", "fold");
+    } else {
+        staffViewLayer->showAll();
+        platform->onUmengEvent("SongsTool", "unfold");
+    }
+    if (stage::Node* menu = getChildByTag(kTagPlayMenu)) {
+        if (auto* fold = dynamic_cast<stage::MenuItemToggle*>(menu->getChildByTag(kTagFoldToggle)))
+            fold->setSelectedIndex(staffViewLayer->fullScreen ? 1 : 0);
+    }
+}
+
+void MainPlayScene::forgetStaffView() {
+    if (staffViewLayer != nullptr)
+        staffViewLayer->setStaffViewLayerDelegate(nullptr);
+    staffViewLayer = nullptr;
+    removeChildByTag(kTagStaffView, true);
 }

@@ -1,9 +1,12 @@
 // Set-up, the node tree of the home screen and the main strings, and teardown.
 #include <cstdio>
 
+#include "core/net/pf_http_request.h"
+#include "core/play/category_song.h"
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_sprites.h"
+#include "core/staff/staff_view_layer.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
@@ -127,6 +130,18 @@ MainPlayScene::~MainPlayScene() {
         for (stage::Ref* segment : *list) static_cast<stage::Node*>(segment)->stopAllActions();
     }
     stage::NotificationCenter::getInstance().removeAllObservers(this);
+    // Whatever this scene asked for and is still under way must find it gone.
+    AttachmentEngine* attachments = AttachmentEngine::getInstance();
+    if (attachments->getDelegate() == this)
+        attachments->setDelegate(nullptr);
+    delete staffRequest;
+    staffRequest = nullptr;
+    delete favoriteRequest;
+    favoriteRequest = nullptr;
+    if (staffViewLayer != nullptr)
+        staffViewLayer->setStaffViewLayerDelegate(nullptr);
+    staffViewLayer = nullptr;
+    stage::safeRelease(currentSong);
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
                                 &halfNoteGlyphs, &activeTouches, &notes}) {
         if (*list != nullptr)

@@ -65,3 +65,35 @@ TEST(JsonReplyTest, RefusesRepliesBeyondTheSizeLimit) {
 }
 
 }  // namespace
+
+TEST(JsonReplyTest, ErrorCodeReadsAsAnIntegerByKind) {
+    const std::pair<const char*, int> cases[] = {
+        {R"({"errorCode":0})", 0},
+        {R"({"errorCode":3})", 3},
+        {R"({"errorCode":-7})", -7},
+        {R"({"errorCode":true})", 1},
+        {R"({"errorCode":false})", 0},
+        {R"({"errorCode":4294967296})", 0},  // a 64-bit integer: its low 32 bits
+        {R"({"errorCode":4294967301})", 5},
+        {R"({"errorCode":18446744073709551615})", -1},  // beyond the signed range
+        {R"({"errorCode":2.9})", 2},
+        {R"({"errorCode":-2.9})", -2},
+        {R"({"errorCode":1e300})", -1},  // no int can hold it: no success either
+        {R"({"errorCode":"0"})", 0},
+        {R"({"errorCode":"12abc"})", 12},
+        {R"({"errorCode":"abc"})", 0},
+        {R"({"errorCode":null})", -1},
+        {R"({"errorCode":{}})", -1},
+        {R"({"errorCode":[0]})", -1},
+        {R"({"other":0})", -1},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        rapidjson::Document document;
+        ASSERT_TRUE(parseJsonReply(text, document));
+        EXPECT_EQ(replyIntMember(document, "errorCode"), expected);
+    }
+    rapidjson::Document array;
+    ASSERT_TRUE(parseJsonReply("[0]", array));
+    EXPECT_EQ(replyIntMember(array, "errorCode"), -1);
+}

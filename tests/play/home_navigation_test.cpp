@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stage/director.h"
+#include "stage/http_client.h"
 #include "stage/label.h"
 #include "tests/play/play_scene_fixture.h"
 
@@ -71,6 +72,37 @@ TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
         EXPECT_EQ(scene->adLink, "") << text;
         stage::Director::getInstance()->end();
     }
+}
+
+TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndLeadsToItsLink) {
+    host->script("getSystemAds",
+                 R"({"home":[{"link":"https://l.invalid/x","img":"https://a.invalid/ad.png"}]})");
+    host->script("getIsInReview", std::vector<std::string>{"false", "false", "false", "true"});
+    start();
+    EXPECT_EQ(scene->adImage, "https://a.invalid/ad.png&size=400x");
+    for (int entry = 0; entry < 3; ++entry) {
+        scene->onExit();
+        scene->onEnter();
+    }
+    auto count = [](stage::Node* parent, int tag) {
+        return std::count_if(parent->getChildren().begin(), parent->getChildren().end(),
+                             [tag](stage::Node* n) { return n->getTag() == tag; });
+    };
+    EXPECT_EQ(count(scene, MainPlayScene::kTagAdFrame), 1);
+    stage::Node* menu = scene->getChildByTag(MainPlayScene::kTagAdMenu);
+    ASSERT_EQ(count(menu, MainPlayScene::kTagAdButton), 1);
+    EXPECT_EQ(scene->adImage, "") << "review mode shows the default picture";
+    stage::Node* button = menu->getChildByTag(MainPlayScene::kTagAdButton);
+    EXPECT_EQ(button->getBoundingBox().size, stage::Size(240, 120));
+    EXPECT_EQ(button->getPosition(), stage::Vec2(17, 1280 - 17));
+
+    host->clearCalls();
+    scene->turnToAd();
+    auto calls = host->calls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "onUmengEvent(\"HomeAD\", \"\")"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "transToShortLink(\"https://l.invalid/x\")"),
+              calls.end());
+    stage::HttpClient::destroyInstance();
 }
 
 }  // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "stage/ref.h"
+
+// The description of the song being loaded or shown, as the library chose it.
+// Ids travel as decimal text; `favorite` follows the favourite replies.
+class CategorySong : public stage::Ref {
+public:
+    CategorySong(std::string name, std::string digitalAudio, std::string videoLink,
+                 std::string segment, std::string puId, std::string songId,
+                 std::string boutiqueCourseId, int favorite);
+    static CategorySong* create(std::string name, std::string digitalAudio, std::string videoLink,
+                                std::string segment, std::string puId, std::string songId,
+                                std::string boutiqueCourseId, int favorite);
+
+    std::string name;
+    std::string digitalAudio;
+    std::string videoLink;
+    std::string segment;
+    std::string puId;
+    std::string songId;
+    std::string boutiqueCourseId;
+    int favorite = 0;
+};

@@ -1,0 +1,69 @@
+// Waiting for the host's technique samples: no song starts, and the techniques
+// are not offered, before the second stage of sample loading is complete.
+#include <jni.h>
+
+#include <cstdio>
+
+#include "core/app/loading_layer2.h"
+#include "core/audio/pipa_audio_engine.h"
+#include "core/host/platform_utils.h"
+#include "core/play/category_song.h"
+#include "core/play/main_play_scene.h"
+
+namespace {
+
+const char* const kSkillCheckKey = "isSkillLoaded";
+
+// Progress past 99 counts as complete.
+bool techniquesLoaded(int progress) {
+    return progress > 99;
+}
+
+void showProgress(stage::Node* scene, int progress) {
+    auto* overlay =
+        dynamic_cast<LoadingLayer2*>(scene->getChildByTag(MainPlayScene::kTagLoadingOverlay));
+    if (overlay == nullptr)
+        return;
+    char text[96];
+    std::snprintf(text, sizeof text, "请稍后，高级技法加载中 %d%%", progress);
+    overlay->updateContent(text);
+}
+
+}  // namespace
+
+void MainPlayScene::isSoundsZitherSubsequentLoaded(float) {
+    const int progress = PipaAudioEngine::getInstance()->preloadProgressAll();
+    if (!techniquesLoaded(progress)) {
+        showProgress(this, progress);
+        return;
+    }
+    unschedule(kSongSamplesCheck);
+    hideLoading();
+    CategorySong* song = songFromMembers();
+    hideLoading();
+    onSongSelected(song, 1, attachmentPath);
+}
+
+void MainPlayScene::showSkillLoading() {
+    if (getChildByTag(kTagLoadingOverlay) != nullptr)
+        return;
+    showLoading();
+    schedule([this](float dt) { isSkillLoaded(dt); }, kSkillCheckKey);
+}
+
+void MainPlayScene::isSkillLoaded(float) {
+    const int progress = PipaAudioEngine::getInstance()->preloadProgressAll();
+    if (!techniquesLoaded(progress)) {
+        showProgress(this, progress);
+        return;
+    }
+    unschedule(kSkillCheckKey);
+    hideLoading();
+    PlatformUtils::getInstance()->showToast("高级技法加载完成，请尽情演奏吧~");
+}
+
+extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_showSkillLoading(JNIEnv*,
+                                                                                      jclass) {
+    if (currentPlayScene != nullptr)
+        currentPlayScene->showSkillLoading();
+}

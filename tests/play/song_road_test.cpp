@@ -1,0 +1,366 @@
+// The road of a chosen song, with the real Java host and the loopback content
+// server: selection, overlay, score pages, download, the wait for the technique
+// samples, reading and the first strike; the failures and the favourites.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "core/app/loading_layer2.h"
+#include "core/net/content_server.h"
+#include "core/net/pf_http_request.h"
+#include "core/play/category_song.h"
+#include "core/play/main_play_scene.h"
+#include "core/staff/staff_view_layer.h"
+#include "stage/director.h"
+#include "stage/http_client.h"
+#include "stage/label.h"
+#include "stage/menu_item.h"
+#include "stage/notification_center.h"
+#include "stage/string_object.h"
+#include "stage/user_default.h"
+#include "tests/play/play_scene_fixture.h"
+#include "tests/support/net_test_env.h"
+#include "tests/support/request_test_support.h"
+
+namespace {
+
+using pipa::test::contentServer;
+using pipa::test::fileExists;
+using pipa::test::pumpUntil;
+
+struct Song {
+    long long songId = 42;
+    std::string digitalAudio = "12";
+    long long puId = 0;
+    long long courseId = 0;
+    int favorite = 0;
+    std::string name = "Moon";
+};
+
+// A one-part score of the given key numbers, a quarter note each.
+std::string scoreOf(const std::vector<int>& keys) {
+    static const char* const kSteps[] = {"C", "C", "D", "D", "E", "F",
+                                         "F", "G", "G", "A", "A", "B"};
+    static const int kAlter[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
+    std::string xml =
+        "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>";
+    for (int key : keys) {
+        xml += "<note><pitch><step>" + std::string(kSteps[key % 12]) + "</step><alter>" +
+               std::to_string(kAlter[key % 12]) + "</alter><octave>" +
+               std::to_string(key / 12 - 1) + "</octave></pitch><duration>1</duration></note>";
+    }
+    return xml + "</measure></part></score-partwise>";
+}
+
+class SongRoadTest : public pipa::test::PlaySceneTest {
+protected:
+    void SetUp() override {
+        PlaySceneTest::SetUp();
+        ASSERT_TRUE(contentServer().isRunning());
+        ASSERT_TRUE(contentServer().reset());
+        ContentServer::setBaseUrl(contentServer().baseUrl());
+        host->script("getSoundLoadingProgressAll", "100");
+        host->script("startGetRequest", std::vector<std::string>{"1", "2", "3", "4", "5"});
+        host->script("startPostRequest", std::vector<std::string>{"11", "12", "13", "14"});
+        host->script("getUserId", "7");
+    }
+    void TearDown() override {
+        stage::HttpClient::destroyInstance();
+        ContentServer::setBaseUrl(ContentServer::kDefaultBaseUrl);
+        PlaySceneTest::TearDown();
+    }
+    // The host's library chooses a song, through the native callback.
+    void choose(const Song& s) {
+        jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
+        jmethodID method = env->GetStaticMethodID(
+            helper, "onSongLibSelected",
+            "(JLjava/lang/String;JJFIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
+            "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+        ASSERT_NE(method, nullptr);
+        std::vector<jstring> texts;
+        auto text = [&](const std::string& t) {
+            texts.push_back(env->NewStringUTF(t.c_str()));
+            return texts.back();
+        };
+        env->CallStaticVoidMethod(helper, method, static_cast<jlong>(s.songId),
+                                  text(s.digitalAudio), static_cast<jlong>(s.puId),
+                                  static_cast<jlong>(s.courseId), 0.0f, s.favorite, 0, 0, 0, 0,
+                                  text(s.name), text(""), text(""), text(""), text(""), text(""));
+        ASSERT_FALSE(env->ExceptionCheck());
+        for (jstring t : texts) env->DeleteLocalRef(t);
+        env->DeleteLocalRef(helper);
+    }
+    void cacheScore(const std::string& id, const std::vector<int>& keys) {
+        dir.write("zither_" + id + ".xml", scoreOf(keys));
+    }
+    bool called(const std::string& call) const {
+        auto calls = host->calls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    int overlays() const {
+        int n = 0;
+        for (stage::Node* child : scene->getChildren())
+            n += child->getTag() == MainPlayScene::kTagLoadingOverlay;
+        return n;
+    }
+    bool songStarted() const { return scene->isAutoPlaying && scene->notes->count() > 0; }
+    bool endedHome() const {
+        return scene->sceneMode == MainPlayScene::kModeHome && called("onSongLibPlayEnd()");
+    }
+    stage::MenuItemToggle* favouriteToggle() const {
+        return scene->staffViewLayer->favouriteButton;
+    }
+};
+
+TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
+    start();
+    choose(Song{});
+    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    EXPECT_EQ(overlays(), 1) << "loadSong and getAttachmend share one overlay";
+    ASSERT_NE(scene->staffViewLayer, nullptr);
+    EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagStaffView), scene->staffViewLayer);
+    EXPECT_EQ(scene->attachmentFileName, "zither_12.xml");
+    EXPECT_FALSE(called("startGetRequest")) << "puId 0 asks for no pages";
+
+    // The frame that hands over the download also finds the samples complete.
+    ASSERT_TRUE(pumpUntil([&] { return !scene->attachmentPath.empty(); }));
+    EXPECT_TRUE(songStarted());
+    EXPECT_EQ(overlays(), 0);
+    EXPECT_EQ(scene->notes->count(), 9u);
+    ASSERT_NE(scene->currentSong, nullptr);
+    EXPECT_EQ(scene->currentSong->songId, "42");
+    EXPECT_TRUE(scene->staffViewLayer->favouriteButton->isVisible());
+    EXPECT_TRUE(called("handleSimpleRecommendPW(\"SONG\", 42)"));
+    EXPECT_EQ(contentServer().requestCount("/attachment?id=12"), 1);
+}
+
+TEST_F(SongRoadTest, WithoutTheHostsOverallProgressTheSongWaitsShowingZero) {
+    host->script("getSoundLoadingProgressAll", std::vector<std::string>{"40", "99", "!throw"});
+    cacheScore("12", {60, 62});
+    start();
+    choose(Song{});
+    auto* overlay = dynamic_cast<LoadingLayer2*>(scene->getChildByTag(5000));
+    ASSERT_NE(overlay, nullptr);
+    const std::vector<std::string> texts = {
+        "请稍后，高级技法加载中 40%", "请稍后，高级技法加载中 99%", "请稍后，高级技法加载中 0%"};
+    for (const std::string& expected : texts) {
+        frame();
+        EXPECT_EQ(overlay->getContentLabel()->getString(), expected);
+    }
+    frames(30);
+    EXPECT_FALSE(songStarted());
+
+    scene->showSkillLoading();  // the overlay is up: no second one, no second check
+    EXPECT_EQ(overlays(), 1);
+    EXPECT_FALSE(scene->isScheduled("isSkillLoaded"));
+}
+
+TEST_F(SongRoadTest, PracticeStaysOfferedOnlyForKeys57To81AndCoursesHideTheFavourite) {
+    struct Case {
+        std::vector<int> keys;
+        long long courseId;
+        long long songId;
+        bool practice, favourite;
+    };
+    const Case cases[] = {
+        {{57, 81}, 0, 42, true, true},  {{56, 70}, 0, 42, false, true},
+        {{60, 82}, 0, 42, false, true}, {{60, 70}, 5, 42, true, false},
+        {{60, 70}, 0, 0, true, false},
+    };
+    start();
+    int id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE("keys " + std::to_string(c.keys.front()) + ".." +
+                     std::to_string(c.keys.back()) + " course " + std::to_string(c.courseId));
+        Song song;
+        song.digitalAudio = std::to_string(++id);
+        song.courseId = c.courseId;
+        song.songId = c.songId;
+        cacheScore(song.digitalAudio, c.keys);
+        host->clearCalls();
+        choose(song);
+        frame();
+        ASSERT_TRUE(songStarted());
+        EXPECT_EQ(scene->staffViewLayer->practiceButton->isVisible(), c.practice);
+        EXPECT_EQ(scene->staffViewLayer->favouriteButton->isVisible(), c.favourite);
+        EXPECT_EQ(called("handleSimpleRecommendPW(\"SONG\", 42)"), c.songId == 42);
+        scene->onExitConfirm();  // back home, ready for the next choice
+    }
+}
+
+TEST_F(SongRoadTest, FailedDownloadsEndTheSongViewWithTheirNotice) {
+    struct Case {
+        const char* fault;
+        long long courseId;
+    };
+    const Case cases[] = {{"status:404", 0}, {"status:500", 0}, {"cut", 0},
+                          {"jpeg", 0},       {"close", 0},      {"status:404", 5}};
+    start();
+    cacheScore("999", {60, 62});  // another song's good file stays
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fault) + (c.courseId > 0 ? " (course)" : ""));
+        ASSERT_TRUE(contentServer().armFault("/attachment?id=12", c.fault));
+        host->clearCalls();
+        Song song;
+        song.courseId = c.courseId;
+        choose(song);
+        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        EXPECT_TRUE(called("showToast(\"歌曲加载失败\")"));
+        EXPECT_TRUE(called(c.courseId > 0 ? "onBoutiqueCourseEnd()" : "onSongLibPlayEnd()"));
+        EXPECT_TRUE(called("cancelSimpleRecommendPW()"));
+        EXPECT_EQ(overlays(), 0);
+        EXPECT_FALSE(songStarted());
+        EXPECT_FALSE(fileExists(dir.file("zither_12.xml")));
+        EXPECT_FALSE(fileExists(dir.file("zither_12.jpg"))) << "the damaged file is removed";
+    }
+    EXPECT_TRUE(fileExists(dir.file("zither_999.xml")));
+}
+
+TEST_F(SongRoadTest, ScorePagesReplyFeedsTheViewerAndIsStoredUnderItsUrl) {
+    start();
+    Song song;
+    song.puId = 1001;
+    cacheScore("12", {60, 62});
+    choose(song);
+    const std::string url = contentServer().baseUrl() + "/song/pu?puId=1001";
+    ASSERT_NE(scene->staffRequest, nullptr);
+    EXPECT_EQ(scene->staffRequest->getUrl(), url);
+    std::string reply;
+    ASSERT_TRUE(contentServer().get("/song/pu?puId=1001", reply));
+    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->staffRequest), 1, url, reply);
+    EXPECT_FALSE(stage::UserDefault::getInstance().getStringForKey(url).empty());
+    ASSERT_TRUE(pumpUntil([&] { return scene->staffViewLayer->tableView->isVisible(); }));
+    EXPECT_EQ(scene->staffViewLayer->pageSprites->count(), 3u);
+
+    // Replies that do not list pages put the viewer in its failed state.
+    struct Case {
+        const char* body;
+        bool stored;
+    };
+    const Case cases[] = {{R"({"errorCode":0,"pu":{"imgs":[]}})", true},
+                          {R"({"errorCode":"0","pu":[]})", true},
+                          {R"({"errorCode":0})", true},
+                          {R"({"errorCode":null,"pu":{"imgs":["x"]}})", false},
+                          {R"({"pu":{"imgs":["x"]}})", false},
+                          {R"([1,2])", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        stage::UserDefault::getInstance().setStringForKey(url, "");
+        scene->staffViewLayer->loadStatus(0);
+        scene->staffViewLayer->loadFailed = false;
+        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->staffRequest), 1, url, c.body);
+        EXPECT_EQ(scene->staffViewLayer->loadFailed, c.stored);
+        EXPECT_EQ(!stage::UserDefault::getInstance().getStringForKey(url).empty(), c.stored);
+    }
+    pipa::test::hostFails(env, pipa::test::addressOf(*scene->staffRequest), 1, url);
+    EXPECT_TRUE(scene->staffViewLayer->loadFailed);
+}
+
+TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
+    start();
+    Song song;
+    cacheScore("12", {60, 62});
+    choose(song);
+    frame();
+    ASSERT_TRUE(songStarted());
+    host->clearCalls();
+
+    scene->onStaffViewBtn(4);
+    const std::string mark = contentServer().baseUrl() + "/song/favorite";
+    const std::string unmark = contentServer().baseUrl() + "/song/unfavorite";
+    ASSERT_NE(scene->favoriteRequest, nullptr);
+    EXPECT_EQ(scene->favoriteRequest->getUrl(), mark);
+    EXPECT_TRUE(called("startPostRequest(" +
+                       std::to_string(pipa::test::addressOf(*scene->favoriteRequest)) + ", \"" +
+                       mark + R"(", "", "{\"userId\":7,\"songId\":42}"))"));
+    EXPECT_TRUE(called("onUmengEvent(\"SongsSubscribe\", \"42.Moon\")"));
+    auto reply = [&](const std::string& url, const std::string& body) {
+        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), 11, url, body);
+    };
+    reply(mark, R"({"errorCode":3})");
+    EXPECT_TRUE(called("showToast(\"收藏失败，请检查网络...\")"));
+    EXPECT_EQ(scene->currentSong->favorite, 0);
+    reply(mark, R"({"errorCode":0})");
+    EXPECT_TRUE(called("showToast(\"收藏成功\")"));
+    EXPECT_EQ(scene->currentSong->favorite, 1);
+    EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
+
+    host->clearCalls();
+    scene->onStaffViewBtn(4);
+    EXPECT_EQ(scene->favoriteRequest->getUrl(), unmark);
+    EXPECT_FALSE(called("onUmengEvent(\"SongsSubscribe\", \"42.Moon\")"));
+    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), 12, unmark,
+                            R"({"errorCode":0})");
+    EXPECT_TRUE(called("showToast(\"已取消收藏\")"));
+    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
+
+    host->script("getUserId", "0");  // nobody logged in: the login page, nothing sent
+    host->clearCalls();
+    scene->onStaffViewBtn(4);
+    EXPECT_TRUE(called("transToLogin()"));
+    EXPECT_FALSE(called("startPostRequest"));
+    EXPECT_FALSE(scene->isAutoPlaying);
+}
+
+TEST_F(SongRoadTest, OnlyTheLatestChoicePlaysWhenAnEarlierDownloadIsLate) {
+    start();
+    ASSERT_TRUE(contentServer().armFault("/attachment?id=12", "delay:600"));
+    Song first;
+    choose(first);
+    Song second;
+    second.digitalAudio = "777";
+    cacheScore("777", {60, 62, 64, 65});
+    choose(second);
+    frame();
+    ASSERT_TRUE(songStarted());
+    EXPECT_EQ(scene->notes->count(), 4u);
+    // The first download lands later: it is kept for next time and starts nothing.
+    ASSERT_TRUE(pumpUntil([&] { return fileExists(dir.file("zither_12.xml")); }));
+    pipa::test::pumpFrames(10);
+    EXPECT_EQ(scene->notes->count(), 4u);
+    EXPECT_EQ(scene->attachmentPath, "zither_777.xml");
+}
+
+TEST_F(SongRoadTest, DestroyingTheSceneWithEverythingInFlightTouchesNoFreedMemory) {
+    start();
+    ASSERT_TRUE(contentServer().armFault("/attachment?id=12", "delay:300"));
+    Song song;
+    song.puId = 1001;
+    choose(song);
+    scene->onStaffViewBtn(4);
+    const int64_t staff = pipa::test::addressOf(*scene->staffRequest);
+    const std::string url = contentServer().baseUrl() + "/song/pu?puId=1001";
+    stage::Director::getInstance()->end();  // the scene goes with the director's end
+    scene = nullptr;
+    pipa::test::hostReplies(env, staff, 1, url, R"({"errorCode":0,"pu":{"imgs":["a"]}})");
+    ASSERT_TRUE(pumpUntil([&] { return fileExists(dir.file("zither_12.xml")); }));
+    pipa::test::pumpFrames(5);
+}
+
+TEST_F(SongRoadTest, TheLibraryMessageCarriesTheSameChoice) {
+    start();
+    cacheScore("31", {60, 62, 64});
+    auto* message = stage::StringDictionary::create();
+    message->setValue("idSong", "42");
+    message->setValue("digital_audio", "31");
+    message->setValue("pu_id", "0");
+    message->setValue("favorite", "1");
+    message->setValue("name", "Moon");
+    stage::NotificationCenter::getInstance().postNotification("onSongLibSelected", message);
+    frame();
+    ASSERT_TRUE(songStarted());
+    EXPECT_EQ(scene->songId, 42);
+    EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
+
+    // Not a dictionary of texts: nothing is chosen.
+    scene->onExitConfirm();
+    stage::NotificationCenter::getInstance().postNotification("onSongLibSelected",
+                                                              stage::StringObject::create("x"));
+    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+}
+
+}  // namespace
