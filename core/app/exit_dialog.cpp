@@ -265,9 +265,15 @@ void ExitDialog::tableCellTouched(stage::TableView*, stage::TableViewCell* cell)
         const int step = label != nullptr ? label->getTag() : 0;
         choose([step](ExitDialogDelegate* d) { d->onSegment(step); });
     }
-    runAction(stage::Sequence::create(
-        {stage::DelayTime::create(kRemoveDelay),
-         stage::CallFuncN::create([this](stage::Node* sender) { removeLayer(sender); })}));
+    if (isRunning()) {
+        runAction(stage::Sequence::create(
+            {stage::DelayTime::create(kRemoveDelay),
+             stage::CallFuncN::create([this](stage::Node* sender) { removeLayer(sender); })}));
+    } else {
+        // The delegate took the dialog off the stage: a paused removal would
+        // hold it for ever.
+        removeFromParentAndCleanup(true);
+    }
     release();
 }
 

@@ -13,7 +13,7 @@ constexpr const char* kRequestExt = ".png";
 constexpr const char* kExtra = "server_token";
 
 // Through the texture cache, without the log line a failed sprite creation
-// writes: the web sprite stays silent.
+// writes: the web sprite itself logs nothing.
 stage::Texture2D* loadPicture(const std::string& file) {
     return file.empty() ? nullptr : stage::TextureCache::getInstance().addImage(file);
 }

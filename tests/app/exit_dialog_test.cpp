@@ -236,4 +236,23 @@ TEST_F(ExitDialogTest, EachLayoutDrawsItsPicturesAndTitle) {
     }
 }
 
+TEST_F(ExitDialogTest, ARowWhoseDelegateTookTheDialogAwayLeavesNothingBehind) {
+    struct Remover : ExitDialogDelegate {
+        void onCloseDialog() override {}
+        void onRestart() override { dialog->removeFromParent(); }
+        void onSegment(int) override {}
+        void onExitConfirm() override {}
+        ExitDialog* dialog = nullptr;
+    } remover;
+    ExitDialog* dialog = addDialog(&remover);
+    remover.dialog = dialog;
+    dialog->addUIExitConfirmWithSegment(0, 1, false);
+    dialog->retain();
+    tap(rowCentre(2, 0));
+    EXPECT_FALSE(shown());
+    frame();  // drains the pool
+    EXPECT_EQ(dialog->getReferenceCount(), 1u) << "only the test's own: no removal left waiting";
+    dialog->release();
+}
+
 }  // namespace
