@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/net/image_engine.h"
 #include "core/net/md5.h"
 #include "hostsim/server/launcher/content_server_process.h"
@@ -75,19 +76,6 @@ long peakRssKiB() {
     return kib;
 }
 
-// A fresh folder under the build directory for one round of downloads.
-std::string makeTempDir() {
-    std::string pattern = std::string(PIPA_BINARY_DIR) + "/net-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern.data());
-    return dir != nullptr ? std::string(dir) + "/" : std::string();
-}
-
-void removeTree(const std::string& dir) {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
-}
-
 void BM_PictureDownloads200(benchmark::State& state) {
     static auto server = std::make_unique<pipa::hostsim::ContentServerProcess>();
     if (!server->isRunning()) {
@@ -99,7 +87,7 @@ void BM_PictureDownloads200(benchmark::State& state) {
     long before = peakRssKiB();
     for (auto _ : state) {
         state.PauseTiming();
-        std::string dir = makeTempDir();
+        std::string dir = pipa::bench::makeTempDir("net-bench");
         stage::FileUtils::getInstance().setWritablePath(dir);
         int results = 0;
         int failures = 0;
@@ -136,7 +124,7 @@ void BM_PictureDownloads200(benchmark::State& state) {
         stage::NotificationCenter::getInstance().removeAllObservers(&results);
         if (failures != 0)
             state.SkipWithError("some downloads failed");
-        removeTree(dir);
+        pipa::bench::removeTree(dir);
         state.ResumeTiming();
     }
     stage::HttpClient::destroyInstance();

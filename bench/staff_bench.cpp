@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_scratch.h"
 #include "core/host/platform_utils.h"
 #include "core/net/image_engine.h"
 #include "core/staff/staff_view_layer.h"
@@ -43,18 +44,6 @@ std::vector<std::string> pageUrls(const std::string& base, int round) {
     return urls;
 }
 
-std::string makeTempDir() {
-    std::string pattern = std::string(PIPA_BINARY_DIR) + "/staff-bench-XXXXXX";
-    const char* dir = mkdtemp(pattern.data());
-    return dir != nullptr ? std::string(dir) + "/" : std::string();
-}
-
-void removeTree(const std::string& dir) {
-    std::string command = "rm -rf '" + dir + "'";
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", dir.c_str());
-}
-
 // A running scene with the viewer on it, as the play scene holds it.
 struct ViewerStage {
     ViewerStage() {
@@ -63,7 +52,7 @@ struct ViewerStage {
         files.clearSearchPaths();
         for (const std::string& folder : pipa::assets::searchPathFolders())
             files.addSearchPath(folder);
-        dir = makeTempDir();
+        dir = pipa::bench::makeTempDir("staff-bench");
         files.setWritablePath(dir);
         director = stage::Director::getInstance();
         director->setFrameSize(720, 1280);
@@ -84,7 +73,7 @@ struct ViewerStage {
         ImageEngine::shareInstance()->initInfos();
         stage::TextureCache::getInstance().removeAllTextures();
         stage::AutoreleasePool::getInstance().drain();
-        removeTree(dir);
+        pipa::bench::removeTree(dir);
     }
     // Frames without pauses until every page has been through.
     bool showPages(const std::vector<std::string>& urls) {
