@@ -45,8 +45,6 @@ void MainPlayScene::refreshAds() {
     adLink.clear();
     adImage.clear();
     const std::string text = PlatformUtils::getInstance()->getSystemAds();
-    if (text.size() < 6)
-        return;
     if (text.size() >= 6) {
         rapidjson::Document doc;
         if (const rapidjson::Value* entry = firstHomeEntry(doc, text)) {

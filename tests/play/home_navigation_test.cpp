@@ -70,6 +70,9 @@ TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
         start();
         EXPECT_FALSE(scene->getChildByTag(MainPlayScene::kTagTipsBar)->isVisible()) << text;
         EXPECT_EQ(scene->adLink, "") << text;
+        stage::Node* menu = scene->getChildByTag(MainPlayScene::kTagAdMenu);
+        EXPECT_NE(menu->getChildByTag(MainPlayScene::kTagAdButton), nullptr)
+            << text << ": the default ad picture still shows";
         stage::Director::getInstance()->end();
     }
 }
