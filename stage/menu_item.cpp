@@ -40,6 +40,16 @@ bool MenuItem::containsWorldPoint(const Vec2& worldPoint) const {
     return Rect(0, 0, contentSize_.width, contentSize_.height).containsPoint(local);
 }
 
+MenuItemSprite* MenuItemSprite::createGrayPressed(const std::string& picture,
+                                                  const MenuCallback& callback) {
+    Sprite* normal = Sprite::create(picture);
+    Sprite* pressed = Sprite::create(picture);
+    if (normal == nullptr || pressed == nullptr)
+        return nullptr;
+    pressed->setColor(Color3B::gray());
+    return create(normal, pressed, callback);
+}
+
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected, const MenuCallback& callback) {
     return create(normal, selected, nullptr, callback);
 }

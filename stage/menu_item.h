@@ -48,6 +48,9 @@ public:
                                   const MenuCallback& callback);
     bool initWithNormalSprite(Node* normal, Node* selected, Node* disabled,
                               const MenuCallback& callback);
+    // One picture, shown tinted gray while pressed; null when it does not load.
+    static MenuItemSprite* createGrayPressed(const std::string& picture,
+                                             const MenuCallback& callback);
 
     void setNormalImage(Node* image);
     void setSelectedImage(Node* image);

@@ -137,6 +137,18 @@ bool ImageEngine::imageIsDownload(const std::string& name) {
     return true;
 }
 
+std::string ImageEngine::cachedFileName(const std::string& fileTag) {
+    for (const char* ext : {".png", ".jpg"}) {
+        if (imageIsDownload(fileTag + ext))
+            return fileTag + ext;
+    }
+    return {};
+}
+
+stage::Texture2D* ImageEngine::cachedTexture(const std::string& name) {
+    return stage::TextureCache::getInstance().addImage(cachePath(name));
+}
+
 stage::Texture2D* ImageEngine::getFileTexture(const std::string& name) {
     std::vector<uint8_t> bytes;
     if (!stage::FileUtils::getInstance().getDataFromFile(cachePath(name), bytes))

@@ -27,6 +27,12 @@ public:
                             void* observer);
 
     bool imageIsDownload(const std::string& name);
+    // The cached file of a picture: fileTag + ".png", else fileTag + ".jpg" (a
+    // JPEG body is stored under that name); empty when neither is there.
+    std::string cachedFileName(const std::string& fileTag);
+    // The cached file `name` through the engine's texture cache, which keeps
+    // it; nullptr when missing or not a picture.
+    stage::Texture2D* cachedTexture(const std::string& name);
     // A texture of writable directory + `name`, with one reference that the
     // caller owns and must release; nullptr when missing or not a picture.
     stage::Texture2D* getFileTexture(const std::string& name);

@@ -3,7 +3,6 @@
 #include "core/net/image_engine.h"
 #include "core/net/md5.h"
 #include "stage/clipping_node.h"
-#include "stage/file_utils.h"
 #include "stage/notification_center.h"
 #include "stage/texture.h"
 
@@ -16,20 +15,6 @@ constexpr const char* kExtra = "server_token";
 // writes: the web sprite itself logs nothing.
 stage::Texture2D* loadPicture(const std::string& file) {
     return file.empty() ? nullptr : stage::TextureCache::getInstance().addImage(file);
-}
-
-// The cached file of the picture, ".png" first; empty when there is none.
-std::string cachedName(const std::string& digest) {
-    ImageEngine* images = ImageEngine::shareInstance();
-    for (const char* ext : {".png", ".jpg"}) {
-        if (images->imageIsDownload(digest + ext))
-            return digest + ext;
-    }
-    return {};
-}
-
-stage::Texture2D* loadCached(const std::string& name) {
-    return loadPicture(stage::FileUtils::getInstance().getWritablePath() + name);
 }
 
 stage::Sprite* spriteOf(stage::Texture2D* texture) {
@@ -93,9 +78,9 @@ void WebSprite::setImageWith(const std::string& url, const std::string& defaultI
     this->url = url;
     digest = MD5::md5(url);
 
-    const std::string name = cachedName(digest);
+    const std::string name = ImageEngine::shareInstance()->cachedFileName(digest);
     if (!name.empty()) {
-        if (stage::Texture2D* texture = loadCached(name)) {
+        if (stage::Texture2D* texture = ImageEngine::shareInstance()->cachedTexture(name)) {
             showLoaded(texture);
             return;
         }
@@ -162,9 +147,9 @@ void WebSprite::clipSprite(stage::Texture2D* texture, const std::string& stencil
 }
 
 void WebSprite::picDownload(stage::Ref*) {
-    const std::string name = cachedName(digest);
+    const std::string name = ImageEngine::shareInstance()->cachedFileName(digest);
     if (!name.empty()) {
-        if (stage::Texture2D* texture = loadCached(name)) {
+        if (stage::Texture2D* texture = ImageEngine::shareInstance()->cachedTexture(name)) {
             if (!stencilImage.empty()) {
                 clipSprite(texture, stencilImage, stencilExtra);
             } else if (resizeOnLoad) {

@@ -1,7 +1,18 @@
 #include "core/play/category_song.h"
 
+#include <climits>
+#include <cstdlib>
 #include <new>
 #include <utility>
+
+int leadingInt(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return static_cast<int>(value);
+}
 
 CategorySong::CategorySong(std::string name, std::string digitalAudio, std::string videoLink,
                            std::string segment, std::string puId, std::string songId,

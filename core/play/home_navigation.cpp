@@ -269,11 +269,7 @@ void MainPlayScene::onExitConfirm() {
         sceneMode = kModeHome;
         changeUI();
         forgetStaffView();
-        if (boutiqueCourseId < 1) {
-            platform->onSongLibPlayEnd();
-        } else {
-            platform->onBoutiqueCourseEnd();
-        }
+        tellHostSongViewEnded();
     }
 }
 

@@ -246,6 +246,8 @@ private:
     void addMainStrings(stage::Node* layer);
     CategorySong* songFromMembers() const;
     void endSongViewAfterFailure();
+    // The host's notice that the song view ended, for a library or a course song.
+    void tellHostSongViewEnded();
     void handleStaffReply(rapidjson::Document& reply, const std::string& url);
     void handleFavoriteReply(rapidjson::Document& reply, const std::string& url);
     void toggleFavorite();

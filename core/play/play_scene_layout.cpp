@@ -43,16 +43,6 @@ stage::Array* retainedArray() {
     return array;
 }
 
-// A picture item whose pressed state is the same picture tinted gray.
-stage::MenuItem* grayPressedItem(const char* picture, const stage::MenuCallback& callback) {
-    stage::Sprite* normal = stage::Sprite::create(picture);
-    stage::Sprite* pressed = stage::Sprite::create(picture);
-    if (normal == nullptr || pressed == nullptr)
-        return nullptr;
-    pressed->setColor(stage::Color3B::gray());
-    return stage::MenuItemSprite::create(normal, pressed, callback);
-}
-
 }  // namespace
 
 MainPlayScene* MainPlayScene::createScene() {
@@ -221,22 +211,25 @@ void MainPlayScene::addElement() {
     // Home menu: library, video, setting and, outside review mode, the shop.
     stage::Menu* home = stage::Menu::create();
     home->setPosition(0, 0);
-    if (auto* item =
-            grayPressedItem("btn_library.png", [this](stage::Ref*) { turnToSongList(); })) {
+    if (auto* item = stage::MenuItemSprite::createGrayPressed(
+            "btn_library.png", [this](stage::Ref*) { turnToSongList(); })) {
         item->setPosition(W / 4 - 112, H - 220);
         home->addChild(item);
     }
-    if (auto* item = grayPressedItem("btn_video.png", [this](stage::Ref*) { turnToVideo(); })) {
+    if (auto* item = stage::MenuItemSprite::createGrayPressed(
+            "btn_video.png", [this](stage::Ref*) { turnToVideo(); })) {
         item->setPosition(W / 4 - 112, H - 320);
         home->addChild(item);
     }
-    if (auto* item = grayPressedItem("btn_setting.png", [this](stage::Ref*) { turnToSetting(); })) {
+    if (auto* item = stage::MenuItemSprite::createGrayPressed(
+            "btn_setting.png", [this](stage::Ref*) { turnToSetting(); })) {
         item->setAnchorPoint(stage::Vec2(0, 0));
         item->setPosition(W / 2 - 360, -60);
         home->addChild(item);
     }
     if (!review) {
-        if (auto* item = grayPressedItem("btn_shop.png", [this](stage::Ref*) { turnToShop(); })) {
+        if (auto* item = stage::MenuItemSprite::createGrayPressed(
+                "btn_shop.png", [this](stage::Ref*) { turnToShop(); })) {
             item->setPosition(W / 4 - 112, H - 130);
             home->addChild(item);
         }
@@ -245,7 +238,8 @@ void MainPlayScene::addElement() {
 
     stage::Menu* practiceExit = stage::Menu::create();
     practiceExit->setPosition(0, 0);
-    if (auto* item = grayPressedItem("icon_back.png", [this](stage::Ref*) { exitPractice(); })) {
+    if (auto* item = stage::MenuItemSprite::createGrayPressed(
+            "icon_back.png", [this](stage::Ref*) { exitPractice(); })) {
         item->setPosition(W / 4 - 112, H - 220);
         practiceExit->addChild(item);
     }

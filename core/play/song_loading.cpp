@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -52,16 +51,6 @@ std::string decimal(int64_t value) {
     return text;
 }
 
-// atoi without its undefined behaviour for values outside an int.
-int intFromText(const std::string& text) {
-    long long value = std::strtoll(text.c_str(), nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<int>(value);
-}
-
 }  // namespace
 
 void MainPlayScene::onSongLibSelected(stage::Ref* object) {
@@ -82,7 +71,7 @@ void MainPlayScene::onSongLibSelected(stage::Ref* object) {
     digitalAudio = value("digital_audio");
     puId = idFromText(value("pu_id"));
     boutiqueCourseId = idFromText(value("boutiqueCourseId"));
-    favorite = intFromText(value("favorite"));
+    favorite = leadingInt(value("favorite"));
     songName = value("name");
     subName = value("sub_name");
     videoLink = value("video_link");
@@ -184,31 +173,29 @@ void MainPlayScene::onSongSelected(CategorySong* song, int, std::string path) {
     currentSong = song;
 
     if (sceneMode == kModeListening && staffViewLayer != nullptr) {
-        bool show = false;
-        int shownFavorite = 0;
-        if (song != nullptr &&
-            !(!song->boutiqueCourseId.empty() && intFromText(song->boutiqueCourseId) > 0)) {
-            if (!song->songId.empty() && intFromText(song->songId) >= 1) {
-                show = true;
-                shownFavorite = song->favorite;
-            }
-        }
-        staffViewLayer->handleCollection(show, shownFavorite);
+        // Course songs and songs without an id have no favourite toggle.
+        const bool show =
+            song != nullptr && song->courseIdNumber() <= 0 && song->songIdNumber() >= 1;
+        staffViewLayer->handleCollection(show, show ? song->favorite : 0);
     }
     if (staffViewLayer != nullptr &&
         (reader->getMinNote() < kPracticeLowestKey || reader->getMaxNote() > kPracticeHighestKey)) {
         staffViewLayer->hidePracticeBtn();
     }
     notesAutoPlay(notes);
-    if (song != nullptr && !song->songId.empty() && intFromText(song->songId) > 0)
-        PlatformUtils::getInstance()->handleSimpleRecommendPW("SONG", intFromText(song->songId));
+    if (song != nullptr && song->songIdNumber() > 0)
+        PlatformUtils::getInstance()->handleSimpleRecommendPW("SONG", song->songIdNumber());
 }
 
 void MainPlayScene::endSongViewAfterFailure() {
     sceneMode = kModeHome;
     changeUI();
+    PlatformUtils::getInstance()->cancelSimpleRecommendPW();
+    tellHostSongViewEnded();
+}
+
+void MainPlayScene::tellHostSongViewEnded() {
     PlatformUtils* platform = PlatformUtils::getInstance();
-    platform->cancelSimpleRecommendPW();
     if (boutiqueCourseId < 1) {
         platform->onSongLibPlayEnd();
     } else {

@@ -3,7 +3,6 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,10 +41,6 @@ std::string favoriteBody(int userId, int songId) {
 
 bool isRequestFor(PFHTTPRequest* request, const char* url) {
     return request != nullptr && url != nullptr && request->getUrl() == url;
-}
-
-int songIdOf(const CategorySong* song) {
-    return song != nullptr ? std::atoi(song->songId.c_str()) : 0;
 }
 
 }  // namespace
@@ -145,7 +140,8 @@ void MainPlayScene::toggleFavorite() {
         platform->transToLogin();
         return;
     }
-    const std::string body = favoriteBody(userId, songIdOf(currentSong));
+    const std::string body =
+        favoriteBody(userId, currentSong != nullptr ? currentSong->songIdNumber() : 0);
     std::string url = ContentServer::getBaseUrl();
     if (currentSong == nullptr || currentSong->favorite < 1) {
         url += "/song/favorite";

@@ -14,34 +14,30 @@ namespace {
 
 const char* const kSkillCheckKey = "isSkillLoaded";
 
-// Progress past 99 counts as complete.
-bool techniquesLoaded(int progress) {
-    return progress > 99;
-}
-
-void showProgress(stage::Node* scene, int progress) {
+// True once the host has every technique sample (progress past 99); until
+// then the loading overlay, if one is up, shows the progress.
+bool techniquesLoaded(stage::Node* scene) {
+    const int progress = PipaAudioEngine::getInstance()->preloadProgressAll();
+    if (progress > 99)
+        return true;
     auto* overlay =
         dynamic_cast<LoadingLayer2*>(scene->getChildByTag(MainPlayScene::kTagLoadingOverlay));
-    if (overlay == nullptr)
-        return;
-    char text[96];
-    std::snprintf(text, sizeof text, "请稍后，高级技法加载中 %d%%", progress);
-    overlay->updateContent(text);
+    if (overlay != nullptr) {
+        char text[96];
+        std::snprintf(text, sizeof text, "请稍后，高级技法加载中 %d%%", progress);
+        overlay->updateContent(text);
+    }
+    return false;
 }
 
 }  // namespace
 
 void MainPlayScene::isSoundsZitherSubsequentLoaded(float) {
-    const int progress = PipaAudioEngine::getInstance()->preloadProgressAll();
-    if (!techniquesLoaded(progress)) {
-        showProgress(this, progress);
+    if (!techniquesLoaded(this))
         return;
-    }
     unschedule(kSongSamplesCheck);
     hideLoading();
-    CategorySong* song = songFromMembers();
-    hideLoading();
-    onSongSelected(song, 1, attachmentPath);
+    onSongSelected(songFromMembers(), 1, attachmentPath);
 }
 
 void MainPlayScene::showSkillLoading() {
@@ -52,11 +48,8 @@ void MainPlayScene::showSkillLoading() {
 }
 
 void MainPlayScene::isSkillLoaded(float) {
-    const int progress = PipaAudioEngine::getInstance()->preloadProgressAll();
-    if (!techniquesLoaded(progress)) {
-        showProgress(this, progress);
+    if (!techniquesLoaded(this))
         return;
-    }
     unschedule(kSkillCheckKey);
     hideLoading();
     PlatformUtils::getInstance()->showToast("高级技法加载完成，请尽情演奏吧~");

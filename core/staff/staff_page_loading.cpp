@@ -5,7 +5,6 @@
 #include "core/net/image_engine.h"
 #include "core/net/md5.h"
 #include "core/staff/staff_view_layer.h"
-#include "stage/file_utils.h"
 #include "stage/notification_center.h"
 #include "stage/sprite.h"
 #include "stage/texture.h"
@@ -13,7 +12,6 @@
 namespace {
 
 constexpr const char* kPageExt = ".png";
-constexpr const char* kJpegExt = ".jpg";
 constexpr const char* kServerToken = "server_token";
 constexpr float kCellMargin = 24;
 const char* const kNextPageKey = "StaffViewLayer.nextPage";
@@ -80,12 +78,9 @@ void StaffViewLayer::picDownload(stage::Ref*) {
         return;
     ImageEngine* images = ImageEngine::shareInstance();
     const std::string digest = MD5::md5(pageUrls[static_cast<size_t>(currentPage)]);
-    std::string name = digest + kPageExt;
-    if (!images->imageIsDownload(name))
-        name = digest + kJpegExt;
-    if (images->imageIsDownload(name)) {
-        const std::string path = stage::FileUtils::getInstance().getWritablePath() + name;
-        stage::Texture2D* texture = stage::TextureCache::getInstance().addImage(path);
+    const std::string name = images->cachedFileName(digest);
+    if (!name.empty()) {
+        stage::Texture2D* texture = images->cachedTexture(name);
         stage::Sprite* page =
             texture != nullptr ? stage::Sprite::createWithTexture(texture) : nullptr;
         if (page != nullptr)

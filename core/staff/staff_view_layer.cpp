@@ -26,16 +26,6 @@ constexpr int kFrameZOrder = 400;
 constexpr int kStatusZOrder = 100;
 constexpr int kTableZOrder = 100;
 
-// A toggle state: the picture, and the same picture greyed while pressed.
-stage::MenuItem* toggleState(const std::string& picture) {
-    stage::Sprite* normal = stage::Sprite::create(picture);
-    stage::Sprite* pressed = stage::Sprite::create(picture);
-    if (normal == nullptr || pressed == nullptr)
-        return nullptr;
-    pressed->setColor(stage::Color3B::gray());
-    return stage::MenuItemSprite::create(normal, pressed, nullptr);
-}
-
 }  // namespace
 
 StaffViewLayer* StaffViewLayer::create() {
@@ -136,8 +126,10 @@ bool StaffViewLayer::initUI() {
 }
 
 stage::MenuItemToggle* StaffViewLayer::makeFavouriteToggle() {
-    stage::MenuItem* notFavourite = toggleState("btn_subscribe.png");
-    stage::MenuItem* favourite = toggleState("btn_unsubscribe.png");
+    stage::MenuItem* notFavourite =
+        stage::MenuItemSprite::createGrayPressed("btn_subscribe.png", nullptr);
+    stage::MenuItem* favourite =
+        stage::MenuItemSprite::createGrayPressed("btn_unsubscribe.png", nullptr);
     if (notFavourite == nullptr || favourite == nullptr)
         return nullptr;
     return stage::MenuItemToggle::createWithCallback([this](stage::Ref* s) { buttonAction(s); },

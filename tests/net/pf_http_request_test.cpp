@@ -9,8 +9,8 @@
 
 #include "core/net/pf_http_request.h"
 #include "core/net/pf_http_request_registry.h"
-#include "tests/support/request_test_support.h"
 #include "tests/support/jvm_env.h"
+#include "tests/support/request_test_support.h"
 
 namespace {
 

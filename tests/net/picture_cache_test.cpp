@@ -49,16 +49,11 @@ struct Listener {
 class PictureCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(contentServer().isRunning());
-        ASSERT_TRUE(contentServer().reset());
-        stage::FileUtils::getInstance().setWritablePath(cache.path());
+        ASSERT_TRUE(pipa::test::startPictureCache(cache.path()));
         images = ImageEngine::shareInstance();
-        images->initInfos();
     }
     void TearDown() override {
-        stage::HttpClient::destroyInstance();
-        images->initInfos();
-        stage::NotificationCenter::getInstance().removeAllObservers(images);
+        pipa::test::endPictureCache();
         stage::AutoreleasePool::getInstance().drain();
     }
     std::string url(const std::string& picture) const {

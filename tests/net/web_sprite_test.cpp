@@ -46,16 +46,11 @@ class WebSpriteTest : public pipa::test::RunningSceneTest {
 protected:
     void SetUp() override {
         RunningSceneTest::SetUp();
-        ASSERT_TRUE(contentServer().isRunning());
-        ASSERT_TRUE(contentServer().reset());
-        stage::FileUtils::getInstance().setWritablePath(cache.path());
-        ImageEngine::shareInstance()->initInfos();
+        ASSERT_TRUE(pipa::test::startPictureCache(cache.path()));
     }
     void TearDown() override {
         for (WebSprite* sprite : made) sprite->release();
-        stage::HttpClient::destroyInstance();
-        ImageEngine::shareInstance()->initInfos();
-        stage::NotificationCenter::getInstance().removeAllObservers(ImageEngine::shareInstance());
+        pipa::test::endPictureCache();
         RunningSceneTest::TearDown();
     }
 

@@ -59,20 +59,15 @@ class StaffViewTest : public RunningSceneTest {
 protected:
     void SetUp() override {
         RunningSceneTest::SetUp();
-        ASSERT_TRUE(contentServer().isRunning());
-        ASSERT_TRUE(contentServer().reset());
-        stage::FileUtils::getInstance().setWritablePath(cache.path());
+        ASSERT_TRUE(startPictureCache(cache.path()));
         stage::UserDefault::getInstance().reload();
         PlatformUtils::getInstance()->setEdgeTB(0);
         images = ImageEngine::shareInstance();
-        images->initInfos();
     }
     void TearDown() override {
         // Transfers first: a response handed over later would reach the next test.
-        stage::HttpClient::destroyInstance();
+        endPictureCache();
         RunningSceneTest::TearDown();
-        images->initInfos();
-        stage::NotificationCenter::getInstance().removeAllObservers(images);
         PlatformUtils::getInstance()->setEdgeTB(0);
         stage::UserDefault::getInstance().reload();
     }

@@ -13,7 +13,11 @@
 #include <memory>
 #include <thread>
 
+#include "core/net/image_engine.h"
 #include "stage/director.h"
+#include "stage/file_utils.h"
+#include "stage/http_client.h"
+#include "stage/notification_center.h"
 
 namespace pipa::test {
 
@@ -22,6 +26,21 @@ hostsim::ContentServerProcess& contentServer() {
     if (!server)
         server = std::make_unique<pipa::hostsim::ContentServerProcess>();
     return *server;
+}
+
+bool startPictureCache(const std::string& writableDir) {
+    if (!contentServer().isRunning() || !contentServer().reset())
+        return false;
+    stage::FileUtils::getInstance().setWritablePath(writableDir);
+    ImageEngine::shareInstance()->initInfos();
+    return true;
+}
+
+void endPictureCache() {
+    stage::HttpClient::destroyInstance();
+    ImageEngine* images = ImageEngine::shareInstance();
+    images->initInfos();
+    stage::NotificationCenter::getInstance().removeAllObservers(images);
 }
 
 bool pumpUntil(const std::function<bool()>& done) {

@@ -13,6 +13,14 @@ namespace pipa::test {
 // The content server of this test program over HTTP, started on first use.
 hostsim::ContentServerProcess& contentServer();
 
+// The picture cache over a clean content server (counts, faults and
+// favourites forgotten), writing to `writableDir`, with no pending download;
+// false when the server is not up.
+bool startPictureCache(const std::string& writableDir);
+// Ends every transfer and forgets the pending downloads, so that nothing of one
+// test reaches the next.
+void endPictureCache();
+
 // Runs engine frames (main-thread tasks included) until `done` holds; false if
 // it still does not after a generous bound, so a broken path fails instead of hanging.
 bool pumpUntil(const std::function<bool()>& done);
