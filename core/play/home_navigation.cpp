@@ -6,6 +6,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 
+#include "core/app/exit_dialog.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
 #include "core/net/json_reply.h"
@@ -202,10 +203,17 @@ void MainPlayScene::onBackKey() {
 }
 
 void MainPlayScene::finishTouched(bool withClose) {
-    (void)withClose;  // passed on to the exit dialog, which arrives with its own issue
     // Pausing clears isAutoPlaying; closing the dialog must still know it ran.
     playingBeforeDialog = isAutoPlaying;
     pauseAutoPlay();
+    removeChildByTag(kTagExitDialog, true);
+    ExitDialog* dialog = ExitDialog::create();
+    if (dialog == nullptr)
+        return;
+    dialog->setDelegate(this);
+    dialog->addUIExitConfirmWithTitle(
+        sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
+    addChild(dialog, kTagExitDialog, kTagExitDialog);
 }
 
 void MainPlayScene::onCloseDialog() {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "core/app/exit_dialog.h"
 #include "stage/director.h"
 #include "stage/http_client.h"
 #include "stage/label.h"
+#include "stage/menu_item.h"
 #include "tests/play/play_scene_fixture.h"
 
 namespace {
@@ -106,6 +108,107 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndLeadsToItsLink) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "transToShortLink(\"https://l.invalid/x\")"),
               calls.end());
     stage::HttpClient::destroyInstance();
+}
+
+
+// Every label text under a node, depth first.
+std::vector<std::string> textsUnder(stage::Node* root) {
+    std::vector<std::string> texts;
+    if (auto* label = dynamic_cast<stage::Label*>(root))
+        texts.push_back(label->getString());
+    for (stage::Node* child : root->getChildren()) {
+        for (std::string& t : textsUnder(child)) texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
+// The dialog's buttons, where the learner taps them (centre of a 720 x 1280 screen).
+const stage::Vec2 kDialogExit(360 - 104, 640 - 88);
+const stage::Vec2 kDialogRestart(360 + 116, 640 - 88);
+
+class ExitFlow : public PlaySceneTest {
+protected:
+    ExitDialog* dialog() {
+        return dynamic_cast<ExitDialog*>(scene->getChildByTag(MainPlayScene::kTagExitDialog));
+    }
+    int dialogs() {
+        int n = 0;
+        for (stage::Node* child : scene->getChildren())
+            n += child->getTag() == MainPlayScene::kTagExitDialog;
+        return n;
+    }
+    void tap(const stage::Vec2& at) {
+        touchBegin(9, at.x, at.y);
+        touchEnd(9, at.x, at.y);
+        frame();
+    }
+    bool hasTitle(const std::string& title) {
+        std::vector<std::string> texts = textsUnder(dialog());
+        return std::find(texts.begin(), texts.end(), title) != texts.end();
+    }
+};
+
+TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOneMode) {
+    for (int64_t course : {0, 5}) {
+        SCOPED_TRACE(course);
+        start();
+        scene->boutiqueCourseId = course;
+        addNote(60, 0.0f, 0.5f);
+        addNote(62, 4.0f, 0.5f);
+        scene->sceneMode = MainPlayScene::kModePractice;
+        scene->changeUI();
+        scene->startPractice();
+        scene->onBackKey();
+        scene->onBackKey();  // an older dialog gives way to the new one
+        ASSERT_NE(dialog(), nullptr);
+        EXPECT_EQ(dialogs(), 1);
+        EXPECT_EQ(dialog()->getDelegate(), scene);
+        EXPECT_TRUE(hasTitle("是否退出歌曲练习？"));
+        tap(kDialogExit);
+        EXPECT_EQ(dialog(), nullptr);
+        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+        EXPECT_FALSE(scene->isAutoPlaying);
+        EXPECT_EQ(scene->playClock, -1.0f);
+        EXPECT_EQ(scene->playIndex, 0);
+
+        host->clearCalls();
+        scene->onBackKey();
+        ASSERT_NE(dialog(), nullptr);
+        EXPECT_TRUE(hasTitle("是否退出歌曲欣赏？"));
+        tap(kDialogExit);
+        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(takeCalls(course == 0 ? "onSongLibPlayEnd" : "onBoutiqueCourseEnd").size(), 1u);
+        EXPECT_TRUE(takeCalls(course == 0 ? "onBoutiqueCourseEnd" : "onSongLibPlayEnd").empty());
+        stage::Director::getInstance()->end();
+    }
+}
+
+TEST_F(ExitFlow, RestartPlaysFromTheFirstNoteAndTheEndOfTheSongOffersNoClose) {
+    start();
+    addNote(57, 0.0f, 0.2f);
+    addNote(59, 0.3f, 0.2f);
+    listen();
+    frames(180);  // past the last note: the dialog opens without its close button
+    ASSERT_NE(dialog(), nullptr);
+    int items = 0;
+    std::vector<stage::Node*> todo{dialog()};
+    while (!todo.empty()) {
+        stage::Node* n = todo.back();
+        todo.pop_back();
+        items += dynamic_cast<stage::MenuItem*>(n) != nullptr;
+        for (stage::Node* child : n->getChildren()) todo.push_back(child);
+    }
+    EXPECT_EQ(items, 2) << "restart and exit only";
+    EXPECT_FALSE(scene->isAutoPlaying);
+
+    tap(kDialogRestart);
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(scene->isAutoPlaying);
+    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    takeCalls("");
+    frames(70);  // the clock starts a second before the first note
+    EXPECT_GE(scene->playIndex, 1);
+    EXPECT_FALSE(takeCalls("playSimple").empty()) << "the first note is struck again";
 }
 
 }  // namespace
