@@ -34,6 +34,11 @@ Vec2 Director::framePointToDesign(float x, float y) const {
     return Vec2(x / scale_ + visibleOrigin_.x, (frameSize_.height - y) / scale_ + visibleOrigin_.y);
 }
 
+Vec2 Director::designPointToFrame(const Vec2& design) const {
+    return Vec2((design.x - visibleOrigin_.x) * scale_,
+                frameSize_.height - (design.y - visibleOrigin_.y) * scale_);
+}
+
 void Director::runWithScene(Scene* scene) {
     if (scene == nullptr)
         return;

@@ -41,6 +41,8 @@ public:
     float getScale() const { return scale_; }
     // A point of the frame (pixels, origin top left) in design coordinates.
     Vec2 framePointToDesign(float x, float y) const;
+    // The frame pixel (origin top left) of a design point.
+    Vec2 designPointToFrame(const Vec2& design) const;
 
     void runWithScene(Scene* scene);
     // The new scene takes over at the start of the next frame; the old one

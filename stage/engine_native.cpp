@@ -146,4 +146,19 @@ JNIEXPORT jobjectArray JNICALL Java_com_vantorel_stage_Engine_nativeVisibleTexts
     return array;
 }
 
+JNIEXPORT jfloatArray JNICALL Java_com_vantorel_stage_Engine_nativeVisiblePictures(
+    JNIEnv* env, jclass, jstring fileName) {
+    const std::vector<stage::Vec2> centres =
+        stage::visiblePictureCentres(stage::JniHelper::jstringToUTF8(env, fileName));
+    std::vector<jfloat> xy;
+    for (const stage::Vec2& c : centres) {
+        xy.push_back(c.x);
+        xy.push_back(c.y);
+    }
+    jfloatArray array = env->NewFloatArray(static_cast<jsize>(xy.size()));
+    if (array != nullptr && !xy.empty())
+        env->SetFloatArrayRegion(array, 0, static_cast<jsize>(xy.size()), xy.data());
+    return array;
+}
+
 }  // extern "C"

@@ -6,6 +6,8 @@
 #include "stage/png_writer.h"
 #include "stage/renderer.h"
 #include "stage/scene.h"
+#include "stage/sprite.h"
+#include "stage/texture.h"
 
 namespace stage {
 
@@ -21,7 +23,41 @@ void collectLabels(Node* node, std::vector<std::string>& texts) {
         texts.push_back(label->getString());
     for (; i < children.size(); ++i) collectLabels(children[i], texts);
 }
+
+bool showsPicture(Node* node, const std::string& fileName) {
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (sprite == nullptr || sprite->getTexture() == nullptr)
+        return false;
+    const std::string& path = sprite->getTexture()->getPath();
+    return path.size() >= fileName.size() &&
+           path.compare(path.size() - fileName.size(), fileName.size(), fileName) == 0 &&
+           (path.size() == fileName.size() || path[path.size() - fileName.size() - 1] == '/');
+}
+
+void collectPictures(Node* node, const std::string& fileName, std::vector<Vec2>& centres) {
+    if (!node->isVisible())
+        return;
+    const std::vector<Node*>& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectPictures(children[i], fileName, centres);
+    if (showsPicture(node, fileName)) {
+        const Size& size = node->getContentSize();
+        Vec2 middle = node->convertToWorldSpace(Vec2(size.width * 0.5f, size.height * 0.5f));
+        centres.push_back(Director::getInstance()->designPointToFrame(middle));
+    }
+    for (; i < children.size(); ++i) collectPictures(children[i], fileName, centres);
+}
 }  // namespace
+
+std::vector<Vec2> visiblePictureCentres(const std::string& fileName) {
+    std::vector<Vec2> centres;
+    if (fileName.empty())
+        return centres;
+    if (Scene* scene = Director::getInstance()->getRunningScene())
+        collectPictures(scene, fileName, centres);
+    return centres;
+}
 
 bool writeSnapshot(const std::string& pngPath) {
     Scene* scene = Director::getInstance()->getRunningScene();

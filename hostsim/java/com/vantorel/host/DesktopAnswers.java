@@ -4,6 +4,8 @@ import com.vantorel.jni.DefaultHost;
 import com.vantorel.jni.NativeHelper;
 import java.io.IOException;
 import java.io.UncheckedIOException;
+import java.util.ArrayList;
+import java.util.List;
 
 /**
  * What the desktop host answers to the core: the settings and user given on the command line,
@@ -16,6 +18,11 @@ final class DesktopAnswers extends DefaultHost {
     private final SamplePlayer player;
     private final HttpRequests requests;
     private int homePageType = 0;
+    private final List<String> toasts = new ArrayList<>();
+    private final List<String> pages = new ArrayList<>();
+    private int strikes = 0;
+    private boolean agreementShown = false;
+    private Runnable libraryOpened = null;
 
     DesktopAnswers(DesktopOptions options, DesktopHost host, SamplePlayer player) {
         this.options = options;
@@ -28,6 +35,61 @@ final class DesktopAnswers extends DefaultHost {
         return requests;
     }
 
+    List<String> toasts() {
+        return toasts;
+    }
+
+    /** The host pages the core opened, in order. */
+    List<String> pages() {
+        return pages;
+    }
+
+    /** Samples the core started: plucks and wheel-finger sounds. */
+    int strikes() {
+        return strikes;
+    }
+
+    boolean agreementShown() {
+        return agreementShown;
+    }
+
+    /** What happens when the core opens the song library page (the learner's choice). */
+    void onLibraryOpened(Runnable reaction) {
+        libraryOpened = reaction;
+    }
+
+    // Pages the core opens: the desktop has none of them, so it says which one would show.
+    private void page(String what) {
+        pages.add(what);
+        host.note("page", what);
+    }
+
+    @Override public void transToSolmira(int page) { page(page == 0 ? "videos" : page == 2 ? "works" : "community " + page); }
+    @Override public void transToKestoPublish() { page("publishing"); }
+    @Override public void transToSetting() { page("settings"); }
+    @Override public void transToShop() { page("shop"); }
+    @Override public void transToShortLink(String link) { page("link " + link); }
+    @Override public void transToLogin() { page("login"); }
+    @Override public void transToBoutiqueCourse() { page("courses"); }
+
+    @Override
+    public void transToSongLib() {
+        page("song library");
+        if (libraryOpened != null) libraryOpened.run();
+    }
+
+    @Override
+    public void showToast(String text) {
+        toasts.add(text);
+        host.note("toast", text);
+    }
+
+    @Override
+    public void appClose() {
+        page("app closes");
+        host.requestStop();
+    }
+
     // Settings and user.
     @Override public int getCurrentTuning() { return options.tuning; }
     @Override public boolean isNoviceNo() { return options.novice; }
@@ -36,17 +98,23 @@ final class DesktopAnswers extends DefaultHost {
     @Override public int getEdgeTB() { return options.edgeTB; }
     @Override public int getCurrentStrength() { return options.strength; }
     @Override public int getCurrentTimbre() { return options.timbre; }
-    @Override public String getSystemAds() { return options.systemAds; }
-    @Override public String getSystemConfigTips() { return options.configTips; }
+    @Override public String getSystemAds() { return withServer(options.systemAds); }
+    @Override public String getSystemConfigTips() { return withServer(options.configTips); }
     @Override public String getAdTipsLoading() { return options.adTipsLoading; }
     @Override public String getLoginUserNickname() { return options.nickname; }
     @Override public int homePageType() { return homePageType; }
     @Override public void setHomePageType(int type) { homePageType = type; }
 
+    /** Configuration texts may name the content server as {base}. */
+    private String withServer(String text) {
+        return options.server.isEmpty() ? text : text.replace("{base}", options.server);
+    }
+
     // The privacy agreement: shown, and accepted by the user a moment later.
     @Override
     public void handleAgreement(boolean show) {
         if (!show) return;
+        agreementShown = true;
         host.scheduleAfter(options.agreementSeconds, () -> {
             host.note("user", "accepts the privacy agreement");
             NativeHelper.onAgreementConfirm();
@@ -72,6 +140,7 @@ final class DesktopAnswers extends DefaultHost {
     // The sample player, in step with the frame clock.
     @Override
     public int playSimple(int sample, float factor, float gain, boolean wheel) {
+        ++strikes;
         return player.play(sample, factor, gain, wheel);
     }
 

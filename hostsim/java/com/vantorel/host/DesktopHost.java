@@ -57,8 +57,17 @@ public final class DesktopHost {
     private int exitCode = 0;
     private final List<String> snapshotsPending = new ArrayList<>();
 
-    private DesktopHost(DesktopOptions options) {
+    private final SongLibrary library;  // null: the host lists no songs
+    private volatile boolean stopRequested = false;
+
+    private DesktopHost(DesktopOptions options, SongLibrary library) {
         this.options = options;
+        this.library = library;
+    }
+
+    /** The app closes itself (the host's appClose): the run ends after this frame. */
+    void requestStop() {
+        stopRequested = true;
     }
 
     public static void main(String[] args) {
@@ -68,18 +77,35 @@ public final class DesktopHost {
     /** Runs the app for the configured time; returns the exit status (0 when all went well). */
     public static int run(String[] args) {
         DesktopOptions options;
+        String program = programName(args);
         try {
             options = DesktopOptions.parse(args);
+        } catch (DesktopOptions.HelpRequested e) {
+            System.out.println(DesktopOptions.USAGE.replace("PROGRAM", program));
+            return 0;
         } catch (IllegalArgumentException e) {
-            if (!e.getMessage().isEmpty()) System.err.println("DesktopHost: " + e.getMessage());
-            System.err.println(DesktopOptions.USAGE);
-            return e.getMessage().isEmpty() ? 0 : 2;
+            System.err.println(program + ": " + e.getMessage() + " (try '" + program + " --help')");
+            return 2;
+        }
+        SongLibrary library = null;
+        if (options.libraryPath != null) {
+            try {
+                library = SongLibrary.read(Paths.get(options.libraryPath));
+            } catch (IOException e) {
+                System.err.println(program + ": cannot read the song library " + e.getMessage());
+                return 2;
+            }
+        }
+        if (options.tour && options.tourSong == null
+                && (library == null || library.songs().isEmpty())) {
+            System.err.println(program + ": --tour needs --tour-song or a --library with a song");
+            return 2;
         }
         if (!loadCore()) return 1;
         new File(options.writablePath).mkdirs();
         if (!options.server.isEmpty()) System.setProperty("pipa.content.server", options.server);
 
-        DesktopHost host = new DesktopHost(options);
+        DesktopHost host = new DesktopHost(options, library);
         Thread engine = new Thread(host::runEngine, "engine-main");
         engine.start();
         try {
@@ -89,6 +115,14 @@ public final class DesktopHost {
             return 1;
         }
         return host.exitCode;
+    }
+
+    /** The name the user typed, for messages: --program when it comes first, else ours. */
+    private static String programName(String[] args) {
+        for (int i = 0; i + 1 < args.length; ++i) {
+            if (args[i].equals("--program")) return args[i + 1];
+        }
+        return "DesktopHost";
     }
 
     private static boolean loadCore() {
@@ -143,7 +177,20 @@ public final class DesktopHost {
             Host traced = CallTrace.wrap(answers, this, trace, options.printCalls);
             HostBridge.setHost(traced);
             for (DesktopOptions.Event event : options.events) scheduleEvent(event);
-            loop(answers);
+            DemoTour tour = null;
+            if (options.tour) {
+                SongLibrary.Song song = options.tourSong != null ? options.tourSong : library.songs().get(0);
+                tour = new DemoTour(this, answers, options, song);
+            }
+            loop(answers, tour);
+            if (tour != null) {
+                // Closing the app ends the frames; the tour still sees that it closed.
+                for (int look = 0; look < 3 && stopRequested && tour.afterFrame(); ++look) {
+                    continue;
+                }
+                tour.ended();
+                finishTour(tour, answers);
+            }
             for (String path : snapshotsPending) {
                 note("engine", "snapshot " + path + ": not written (the run ended before its time)");
                 exitCode = 1;
@@ -162,7 +209,17 @@ public final class DesktopHost {
         }
     }
 
-    private void loop(DesktopAnswers answers) {
+    private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {
+        java.util.List<String> lines = TourSummary.lines(tour, answers, options);
+        System.out.println("summary:");
+        for (String line : lines) System.out.println("  " + line);
+        if (options.summaryPath != null) {
+            Files.write(Paths.get(options.summaryPath), lines, StandardCharsets.UTF_8);
+        }
+        if (tour.failed() && exitCode == 0) exitCode = 1;
+    }
+
+    private void loop(DesktopAnswers answers, DemoTour tour) {
         double dt = 1.0 / options.fps;
         long frames = Math.round(options.seconds * options.fps);
         note("engine", String.format(Locale.ROOT, "start %dx%d, %.0f fps, %s clock, %.1f s",
@@ -180,10 +237,12 @@ public final class DesktopHost {
                 Engine.nativeFrame((float) dt);
                 reportTexts();
             }
+            boolean touring = tour != null && !stopRequested && tour.afterFrame();
             answers.renderSound(clock + dt);
+            if (stopRequested || (tour != null && !touring)) break;
             if (!options.accelerated) sleepUntil(started, clock + dt);
         }
-        clock = frames * dt;
+        clock += dt;
         Engine.nativeShutdown();
         note("engine", "stop");
     }
@@ -193,14 +252,23 @@ public final class DesktopHost {
         while (!timed.isEmpty() && timed.peek().time <= clock + 1e-9) runSafely(timed.poll().task);
     }
 
+    /** A task that fails ends the run: what was asked for did not happen. */
     private void runSafely(Runnable task) {
         try {
             task.run();
         } catch (UnsatisfiedLinkError e) {
-            note("host", "the core lacks " + e.getMessage());
+            failRun("the core lacks " + e.getMessage());
         } catch (RuntimeException e) {
-            note("host", "task failed: " + e);
+            failRun(e.getMessage() != null ? e.getMessage() : e.toString());
         }
+    }
+
+    private void failRun(String why) {
+        note("host", "failed: " + why);
+        System.err.println(options.program + ": at " + String.format(Locale.ROOT, "%.3f", clock)
+                + " s: " + why);
+        exitCode = 2;
+        stopRequested = true;
     }
 
     private void reportTexts() {
@@ -226,7 +294,7 @@ public final class DesktopHost {
     private void scheduleEvent(DesktopOptions.Event e) {
         switch (e.kind) {
             case "tap": {
-                float[] p = point(e.args[0]);
+                float[] p = DesktopOptions.point(e.args[0]);
                 scheduleAt(e.time, () -> {
                     note("user", "touches " + e.args[0]);
                     Engine.nativeTouchesBegin(0, p[0], p[1]);
@@ -235,8 +303,8 @@ public final class DesktopHost {
                 break;
             }
             case "swipe": {
-                float[] from = point(e.args[0]);
-                float[] to = point(e.args[1]);
+                float[] from = DesktopOptions.point(e.args[0]);
+                float[] to = DesktopOptions.point(e.args[1]);
                 scheduleAt(e.time, () -> {
                     note("user", "swipes " + e.args[0] + " -> " + e.args[1]);
                     Engine.nativeTouchesBegin(0, from[0], from[1]);
@@ -273,14 +341,21 @@ public final class DesktopHost {
                 });
                 break;
             }
-            case "song": scheduleAt(e.time, () -> selectSong(e.args)); break;
+            case "song": {
+                SongLibrary.Song song = SongLibrary.Song.parse(e.args[0]);
+                scheduleAt(e.time, () -> SongLibrary.choose(this, song));
+                break;
+            }
             case "callback":
                 scheduleAt(e.time, () -> {
                     note("host", "calls NativeHelper." + e.args[0] + "()");
                     try {
                         NativeHelper.class.getMethod(e.args[0]).invoke(null);
+                    } catch (NoSuchMethodException ex) {
+                        throw new IllegalArgumentException("--callback: NativeHelper has no callback "
+                                + e.args[0] + "() without arguments");
                     } catch (ReflectiveOperationException ex) {
-                        note("host", "no callback " + e.args[0] + ": " + ex);
+                        throw new IllegalStateException("--callback " + e.args[0] + ": " + ex.getCause());
                     }
                 });
                 break;
@@ -296,23 +371,6 @@ public final class DesktopHost {
                 break;
             default: throw new IllegalArgumentException("unknown event " + e.kind);
         }
-    }
-
-    /** ID:ATTACHMENT:PUID:NAME[:FAVORITE[:COURSEID]] as the host's song library would send it. */
-    private void selectSong(String[] a) {
-        if (a.length < 4) throw new IllegalArgumentException("--song needs ID:ATTACHMENT:PUID:NAME");
-        long songId = Long.parseLong(a[0]);
-        long puId = Long.parseLong(a[2]);
-        int favorite = a.length > 4 ? Integer.parseInt(a[4]) : 0;
-        long courseId = a.length > 5 ? Long.parseLong(a[5]) : 0;
-        note("host", "song library selects " + songId + " \"" + a[3] + "\"");
-        NativeHelper.onSongLibSelected(songId, a[1], puId, courseId, 0.0f, favorite, 0, 0, 0, 0,
-                a[3], "", "", "", "", "");
-    }
-
-    private static float[] point(String xy) {
-        String[] p = xy.split(",");
-        return new float[] {Float.parseFloat(p[0]), Float.parseFloat(p[1])};
     }
 
     private static void sleepUntil(long startedNanos, double seconds) {

@@ -43,10 +43,16 @@ final class DesktopOptions {
     String tracePath = null;
     String wavPath = null;
     boolean printCalls = true;
+    String program = "DesktopHost";
+    boolean tour = false;
+    String libraryPath = null;
+    SongLibrary.Song tourSong = null;
+    String outDir = "";
+    String summaryPath = null;
     final List<Event> events = new ArrayList<>();
 
     static final String USAGE = String.join("\n",
-            "usage: DesktopHost [options]",
+            "usage: PROGRAM [options]",
             "  --writable DIR          the app's writable directory (default pipa-desktop-out/)",
             "  --assets DIR            asset root (default assets/)",
             "  --frame WxH             frame size in pixels (default 720x1280)",
@@ -70,7 +76,15 @@ final class DesktopOptions {
             "  --song T:ID:ATTACHMENT:PUID:NAME[:FAVORITE[:COURSEID]]   the library chooses a song",
             "  --setting-end T         the host's settings page closes",
             "  --callback T:NAME       one of NativeHelper's callbacks without arguments",
-            "  --snapshot T:FILE       write what the screen shows as a PNG");
+            "  --snapshot T:FILE       write what the screen shows as a PNG",
+            "  --library FILE          the host's song library (tab-separated songId, attachment,",
+            "                          puId, name, favorite, courseId per line)",
+            "  --tour                  a learner takes the whole road: home, library, a song, its",
+            "                          pages, the demonstration, full view, favourite, practice,",
+            "                          the exit dialog and closing the app; --seconds is its limit",
+            "  --tour-song SONG        the song the learner chooses (default: the library's first)",
+            "  --out DIR               where the tour's numbered snapshots go",
+            "  --summary FILE          the tour's summary also as a file");
 
     static DesktopOptions parse(String[] args) {
         DesktopOptions o = new DesktopOptions();
@@ -80,55 +94,124 @@ final class DesktopOptions {
                 case "--accelerated": o.accelerated = true; continue;
                 case "--realtime": o.accelerated = false; continue;
                 case "--quiet-calls": o.printCalls = false; continue;
-                case "--help": case "-h": throw new IllegalArgumentException("");
+                case "--tour": o.tour = true; continue;
+                case "--help": case "-h": throw new HelpRequested();
                 default: break;
+            }
+            if (!flag.startsWith("--") || !KNOWN.contains(flag)) {
+                throw new IllegalArgumentException("unknown option " + flag);
             }
             if (i + 1 >= args.length) throw new IllegalArgumentException("missing value for " + flag);
             String v = args[++i];
-            switch (flag) {
-                case "--writable": o.writablePath = v.endsWith("/") ? v : v + "/"; break;
-                case "--assets": o.resourceRoot = v.endsWith("/") ? v : v + "/"; break;
-                case "--frame": {
-                    String[] wh = v.split("x");
-                    o.frameWidth = Integer.parseInt(wh[0]);
-                    o.frameHeight = Integer.parseInt(wh[1]);
-                    break;
-                }
-                case "--fps": o.fps = positive(flag, Double.parseDouble(v)); break;
-                case "--seconds": o.seconds = Double.parseDouble(v); break;
-                case "--tuning": o.tuning = Integer.parseInt(v); break;
-                case "--novice": o.novice = Boolean.parseBoolean(v); break;
-                case "--review": o.review = Boolean.parseBoolean(v); break;
-                case "--user-id": o.userId = Integer.parseInt(v); break;
-                case "--edge": o.edgeTB = Integer.parseInt(v); break;
-                case "--strength": o.strength = Integer.parseInt(v); break;
-                case "--timbre": o.timbre = Integer.parseInt(v); break;
-                case "--ads": o.systemAds = v; break;
-                case "--tips": o.configTips = v; break;
-                case "--ad-tips": o.adTipsLoading = v; break;
-                case "--nickname": o.nickname = v; break;
-                case "--necessary-load": o.necessarySeconds = Double.parseDouble(v); break;
-                case "--all-load": o.allSeconds = Double.parseDouble(v); break;
-                case "--agreement-after": o.agreementSeconds = Double.parseDouble(v); break;
-                case "--server": o.server = v; break;
-                case "--trace": o.tracePath = v; break;
-                case "--wav": o.wavPath = v; break;
-                case "--tap": case "--swipe": case "--song": case "--snapshot": case "--callback":
-                case "--background": {
-                    int colon = v.indexOf(':');
-                    if (colon < 0) throw new IllegalArgumentException(flag + " needs T:...");
-                    double t = Double.parseDouble(v.substring(0, colon));
-                    o.events.add(new Event(t, flag.substring(2), v.substring(colon + 1).split(":")));
-                    break;
-                }
-                case "--back": o.events.add(new Event(Double.parseDouble(v), "back")); break;
-                case "--setting-end":
-                    o.events.add(new Event(Double.parseDouble(v), "callback", "onSettingEnd"));
-                    break;
-                default: throw new IllegalArgumentException("unknown option " + flag);
+            try {
+                o.set(flag, v);
+            } catch (NumberFormatException | ArrayIndexOutOfBoundsException e) {
+                throw new IllegalArgumentException("bad value for " + flag + ": \"" + v + "\"");
             }
         }
         return o;
+    }
+
+    /** --help or -h: the caller prints the usage and succeeds. */
+    static final class HelpRequested extends IllegalArgumentException {
+        private static final long serialVersionUID = 1L;
+
+        HelpRequested() {
+            super("help");
+        }
+    }
+
+    private static final java.util.Set<String> KNOWN = java.util.Set.of("--program", "--writable",
+            "--assets", "--frame", "--fps", "--seconds", "--tuning", "--novice", "--review",
+            "--user-id", "--edge", "--strength", "--timbre", "--ads", "--tips", "--ad-tips",
+            "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
+            "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
+            "--background", "--back", "--setting-end", "--library", "--tour-song", "--out",
+            "--summary");
+
+    private void set(String flag, String v) {
+        switch (flag) {
+            case "--program": program = v; break;
+            case "--writable": writablePath = v.endsWith("/") ? v : v + "/"; break;
+            case "--assets": resourceRoot = v.endsWith("/") ? v : v + "/"; break;
+            case "--frame": {
+                String[] wh = v.split("x", -1);
+                if (wh.length != 2) throw new NumberFormatException(v);
+                frameWidth = Integer.parseInt(wh[0]);
+                frameHeight = Integer.parseInt(wh[1]);
+                if (frameWidth < 16 || frameHeight < 16 || frameWidth > 8192 || frameHeight > 8192) {
+                    throw new IllegalArgumentException("bad value for --frame: \"" + v
+                            + "\" (each side 16 to 8192 pixels)");
+                }
+                break;
+            }
+            case "--fps": fps = positive(flag, Double.parseDouble(v)); break;
+            case "--seconds": seconds = positive(flag, Double.parseDouble(v)); break;
+            case "--tuning": tuning = Integer.parseInt(v); break;
+            case "--novice": novice = bool(flag, v); break;
+            case "--review": review = bool(flag, v); break;
+            case "--user-id": userId = Integer.parseInt(v); break;
+            case "--edge": edgeTB = Integer.parseInt(v); break;
+            case "--strength": strength = Integer.parseInt(v); break;
+            case "--timbre": timbre = Integer.parseInt(v); break;
+            case "--ads": systemAds = v; break;
+            case "--tips": configTips = v; break;
+            case "--ad-tips": adTipsLoading = v; break;
+            case "--nickname": nickname = v; break;
+            case "--necessary-load": necessarySeconds = Double.parseDouble(v); break;
+            case "--all-load": allSeconds = Double.parseDouble(v); break;
+            case "--agreement-after": agreementSeconds = Double.parseDouble(v); break;
+            case "--server": server = v; break;
+            case "--trace": tracePath = v; break;
+            case "--wav": wavPath = v; break;
+            case "--library": libraryPath = v; break;
+            case "--tour-song": tourSong = SongLibrary.Song.parse(v); break;
+            case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
+            case "--summary": summaryPath = v; break;
+            case "--back": events.add(new Event(time(v), "back")); break;
+            case "--setting-end": events.add(new Event(time(v), "callback", "onSettingEnd")); break;
+            default: addEvent(flag, v); break;
+        }
+    }
+
+    /** T:ARGS of a scripted event, checked now so that a bad one never starts the run. */
+    private void addEvent(String flag, String v) {
+        int colon = v.indexOf(':');
+        if (colon < 0) throw new IllegalArgumentException(flag + " needs T:... (got \"" + v + "\")");
+        double t = time(v.substring(0, colon));
+        String rest = v.substring(colon + 1);
+        String kind = flag.substring(2);
+        String[] parts = kind.equals("song") ? new String[] {rest} : rest.split(":", -1);
+        switch (kind) {
+            case "tap": point(parts[0]); break;
+            case "swipe": point(parts[0]); point(parts[1]); break;
+            case "background": positive(flag, Double.parseDouble(parts[0])); break;
+            case "song": SongLibrary.Song.parse(rest); break;
+            case "snapshot": case "callback":
+                if (rest.isEmpty()) throw new NumberFormatException(v);
+                parts = new String[] {rest};
+                break;
+            default: throw new IllegalArgumentException("unknown option " + flag);
+        }
+        events.add(new Event(t, kind, parts));
+    }
+
+    static float[] point(String xy) {
+        String[] p = xy.split(",", -1);
+        if (p.length != 2) throw new NumberFormatException(xy);
+        return new float[] {Float.parseFloat(p[0]), Float.parseFloat(p[1])};
+    }
+
+    private static double time(String text) {
+        double t = Double.parseDouble(text);
+        if (!(t >= 0) || Double.isInfinite(t)) throw new NumberFormatException(text);
+        return t;
+    }
+
+    private static boolean bool(String flag, String v) {
+        if (v.equals("true") || v.equals("1")) return true;
+        if (v.equals("false") || v.equals("0")) return false;
+        throw new IllegalArgumentException("bad value for " + flag + ": \"" + v + "\" (true or false)");
     }
 
     private static double positive(String flag, double value) {

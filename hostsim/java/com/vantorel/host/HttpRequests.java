@@ -27,14 +27,27 @@ final class HttpRequests {
     private final DesktopHost host;
     private final List<CompletableFuture<?>> inFlight = new ArrayList<>();  // engine thread only
     private long nextHandle = 1;
+    private final List<String> outcomes = new ArrayList<>();  // engine thread only
+    private final java.util.Map<String, String> replies = new java.util.HashMap<>();
 
     HttpRequests(DesktopHost host) {
         this.host = host;
     }
 
+    /** Every answered request, as "GET url: 200, N chars" or "POST url: failed (why)". */
+    List<String> outcomes() {
+        return outcomes;
+    }
+
+    /** The body of the last successful reply from a URL, or null. */
+    String replyFrom(String url) {
+        return replies.get(url);
+    }
+
     /** Starts a GET (body null) or a POST of a JSON body; returns the request's handle. */
     long start(long address, String url, String body) {
         long handle = nextHandle++;
+        String verb = body == null ? "GET " : "POST ";
         HttpRequest request;
         try {
             HttpRequest.Builder builder = HttpRequest.newBuilder(URI.create(url)).timeout(TIMEOUT);
@@ -46,19 +59,22 @@ final class HttpRequests {
             }
             request = builder.build();
         } catch (IllegalArgumentException | NullPointerException e) {
-            host.post(() -> failed(address, handle, url, "bad URL: " + e.getMessage()));
+            host.post(() -> failed(address, handle, verb + url, "bad URL: " + e.getMessage()));
             return handle;
         }
         CompletableFuture<?> done = client
                 .sendAsync(request, HttpResponse.BodyHandlers.ofString(StandardCharsets.UTF_8))
                 .whenComplete((response, error) -> host.post(() -> {
                     if (error != null) {
-                        failed(address, handle, url, String.valueOf(error.getMessage()));
+                        failed(address, handle, verb + url, String.valueOf(error.getMessage()));
                     } else if (response.statusCode() / 100 != 2) {
-                        failed(address, handle, url, "status " + response.statusCode());
+                        failed(address, handle, verb + url, "status " + response.statusCode());
                     } else {
                         host.note("http", "reply " + handle + " " + url + " ("
                                 + response.body().length() + " chars)");
+                        outcomes.add(verb + url + ": " + response.statusCode() + ", "
+                                + response.body().length() + " chars");
+                        replies.put(url, response.body());
                         NativeHelper.onRequestSuccess(address, handle, url, "", response.body(), true);
                     }
                 }));
@@ -83,8 +99,10 @@ final class HttpRequests {
         inFlight.clear();
     }
 
-    private void failed(long address, long handle, String url, String why) {
-        host.note("http", "failed " + handle + " " + url + ": " + why);
+    private void failed(long address, long handle, String request, String why) {
+        host.note("http", "failed " + handle + " " + request + ": " + why);
+        outcomes.add(request + ": failed (" + why + ")");
+        String url = request.substring(request.indexOf(' ') + 1);
         NativeHelper.onRequestFailed(address, handle, url, "", false);
     }
 }

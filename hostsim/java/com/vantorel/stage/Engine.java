@@ -35,6 +35,11 @@ public final class Engine {
     /** The texts of the labels shown now. */
     public static native String[] nativeVisibleTexts();
 
+    /**
+     * Where a picture is shown: x, y pairs in frame pixels, in draw order (the last lies on top).
+     */
+    public static native float[] nativeVisiblePictures(String fileName);
+
     public static native void nativeShutdown();
 
     /** The content server's base URL, for a host that runs its own (the app's is built in). */
