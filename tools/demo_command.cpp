@@ -1,48 +1,188 @@
-// `pipa demo`: runs the app headless on the desktop host, inside this process,
-// and keeps snapshots of the moments it passes through.
+// `pipa demo`: the whole app on the desktop host, inside this process, with a
+// content server of its own: a learner takes the road from the loading screen
+// to closing the app, and every stage leaves a snapshot.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <system_error>
 #include <string>
 #include <vector>
 
+#include "hostsim/server/launcher/content_server_process.h"
 #include "tools/desktop_host_runner.h"
 #include "tools/subcommand.h"
 
 namespace {
 
-int runDemo(const std::vector<std::string>& userArgs) {
-    const std::string out = std::string(PIPA_BINARY_DIR) + "/demo-out/";
-    ::mkdir(out.c_str(), 0755);
-    // Every demo is a first launch, so the privacy agreement is asked for.
-    std::remove((out + "UserDefault.store").c_str());
-    // A shorter run (a later --seconds wins) keeps only the moments it reaches.
-    double seconds = 6;
-    for (size_t i = 0; i + 1 < userArgs.size(); ++i) {
-        if (userArgs[i] == "--seconds")
-            seconds = std::atof(userArgs[i + 1].c_str());
+const char* const kHelp =
+    "usage: pipa demo [--server URL | --content DIR] [--song-file FILE] [--no-tour]\n"
+    "                 [desktop host options]\n"
+    "\n"
+    "Runs the app headless on the desktop host. A content server of its own serves\n"
+    "examples/server (or DIR) on a loopback port, unless --server points at one.\n"
+    "A learner takes the whole road on the frame clock: loading, the privacy\n"
+    "agreement, home with the ad and tips, the library choosing a song, its loading\n"
+    "overlay and score pages, the demonstration to its end, the full view, a\n"
+    "favourite marked and unmarked, practice with one mistake, the exit dialogs and\n"
+    "two back-key presses closing the app. Writes to build/demo-out/: a numbered\n"
+    "snapshot per stage, demo.wav, trace.jsonl and summary.txt, and ends with the\n"
+    "summary. A stage not reached is exit status 1.\n"
+    "\n"
+    "  --server URL      use a running content server instead of our own\n"
+    "  --content DIR     serve DIR (laid out like examples/server) instead\n"
+    "  --song-file FILE  the learner chooses FILE, served as a song without pages\n"
+    "  --out DIR         write there instead of build/demo-out/\n"
+    "  --no-tour         only the scripted events given (--tap, --song, ...),\n"
+    "                    for --seconds (default 6)\n"
+    "\n"
+    "The desktop host's own options follow; later ones win over the demo's:\n";
+
+constexpr const char* kSongFileId = "900001";
+
+const char* const kAds = R"({"home":[{"link":"{base}/news/ad","img":"{base}/pictures/ad_home.png"}]})";
+const char* const kTips = R"({"home":[{"title":"新曲上线：茉莉花","link":"{base}/news/tips"}]})";
+
+struct DemoArgs {
+    std::string server;
+    std::string content = pipa::hostsim::ContentServerProcess::fixturesDir();
+    std::string songFile;
+    std::string out = std::string(PIPA_BINARY_DIR) + "/demo-out/";
+    bool tour = true;
+    std::vector<std::string> rest;  // for the desktop host
+};
+
+// Takes the demo's own options out; false (with a message) for a bad one.
+bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a == "--no-tour") {
+            out.tour = false;
+            continue;
+        }
+        if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out") {
+            out.rest.push_back(a);
+            continue;
+        }
+        if (i + 1 >= args.size()) {
+            std::fprintf(stderr, "pipa demo: missing value for %s (try 'pipa demo --help')\n",
+                         a.c_str());
+            return false;
+        }
+        const std::string& v = args[++i];
+        if (a == "--out") {
+            out.out = v.empty() || v.back() == '/' ? v : v + "/";
+            continue;
+        }
+        (a == "--server" ? out.server : a == "--content" ? out.content : out.songFile) = v;
     }
-    // Loading with its progress, waiting for the agreement, then the home screen.
-    const struct {
-        double at;
-        const char* name;
-    } moments[] = {{0.4, "1-loading.png"}, {0.9, "2-agreement.png"}, {3.0, "3-home.png"}};
-    std::vector<std::string> args = {"--seconds", "6"};
-    for (const auto& m : moments) {
-        if (m.at < seconds) {
-            args.push_back("--snapshot");
-            args.push_back(std::to_string(m.at) + ":" + out + m.name);
+    struct stat st {};
+    if (out.server.empty() && (::stat(out.content.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+        std::fprintf(stderr, "pipa demo: --content %s: not a folder\n", out.content.c_str());
+        return false;
+    }
+    if (!out.songFile.empty() && (::stat(out.songFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
+        std::fprintf(stderr, "pipa demo: --song-file %s: no such file\n", out.songFile.c_str());
+        return false;
+    }
+    if (!out.songFile.empty() && !out.server.empty()) {
+        std::fprintf(stderr, "pipa demo: --song-file is served by our own server, not --server\n");
+        return false;
+    }
+    return true;
+}
+
+std::string baseName(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Every demo is a first launch with nothing cached (the agreement is asked for
+// and every download happens), and leaves only its own files: an earlier run's
+// stage pictures and records go, nothing else in the folder.
+void forgetEarlierRun(const std::string& out) {
+    std::error_code ignored;
+    std::filesystem::remove_all(out + "app", ignored);
+    for (const char* name : {"demo.wav", "trace.jsonl", "summary.txt"})
+        std::filesystem::remove(out + name, ignored);
+    for (const auto& entry : std::filesystem::directory_iterator(out, ignored)) {
+        const std::string name = entry.path().filename().string();
+        const bool stagePicture = name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
+                                  std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '-' &&
+                                  name.compare(name.size() - 4, 4, ".png") == 0;
+        if (stagePicture && entry.is_regular_file(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
+bool wantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& a : args) {
+        if (a == "--help" || a == "-h")
+            return true;
+    }
+    return false;
+}
+
+int runDemo(const std::vector<std::string>& userArgs) {
+    if (wantsHelp(userArgs)) {
+        std::fputs(kHelp, stdout);
+        std::fflush(stdout);
+        return pipa::tools::runDesktopHost({"--program", "pipa demo", "--help"}, "pipa demo");
+    }
+    DemoArgs demo;
+    if (!readArgs(userArgs, demo))
+        return 2;
+
+    const std::string& out = demo.out;
+    const std::string writable = out + "app/";
+    std::error_code error;
+    std::filesystem::create_directories(out, error);
+    if (error) {
+        std::fprintf(stderr, "pipa demo: --out %s: %s\n", out.c_str(), error.message().c_str());
+        return 1;
+    }
+    forgetEarlierRun(out);
+
+    std::unique_ptr<pipa::hostsim::ContentServerProcess> ownServer;
+    std::string server = demo.server;
+    if (server.empty()) {
+        ownServer = std::make_unique<pipa::hostsim::ContentServerProcess>(
+            demo.content, demo.songFile.empty() ? "" : kSongFileId, demo.songFile);
+        if (!ownServer->isRunning()) {
+            std::fprintf(stderr, "pipa demo: the content server did not start\n");
+            return 1;
+        }
+        server = ownServer->baseUrl();
+    }
+
+    std::vector<std::string> args = {"--program", "pipa demo", "--writable", writable,
+                                      "--server",  server,      "--novice",   "true"};
+    if (demo.tour) {
+        args.insert(args.end(),
+                    {"--tour", "--out", out, "--seconds", "1800", "--user-id", "7", "--nickname",
+                     "小琴", "--ads", kAds, "--tips", kTips, "--wav", out + "demo.wav", "--trace",
+                     out + "trace.jsonl", "--summary", out + "summary.txt"});
+        const std::string library = demo.content + "/library.tsv";
+        struct stat st {};
+        if (demo.server.empty() && ::stat(library.c_str(), &st) == 0)
+            args.insert(args.end(), {"--library", library});
+        if (!demo.songFile.empty()) {
+            args.insert(args.end(), {"--tour-song", std::string(kSongFileId) + ":" + kSongFileId +
+                                                        ":0:" + baseName(demo.songFile)});
         }
     }
-    args.insert(args.end(), userArgs.begin(), userArgs.end());
-    std::printf("pipa demo: snapshots go to %s\n", out.c_str());
+    args.insert(args.end(), demo.rest.begin(), demo.rest.end());
+    std::printf("pipa demo: content server %s; snapshots go to %s\n", server.c_str(), out.c_str());
+    std::fflush(stdout);
     return pipa::tools::runDesktopHost(args, "pipa demo");
 }
 
 pipa::tools::Registration registration({
     "demo",
-    "run the app headless on the desktop host (pipa demo --help lists its options)",
+    "the whole app headless on the desktop host, a learner taking its road",
     runDemo,
 });
 

@@ -57,6 +57,26 @@ std::string ContentServerProcess::fixturesDir() {
 }
 
 ContentServerProcess::ContentServerProcess(const std::string& tlsDir) : tlsDir_(tlsDir) {
+    std::vector<std::string> args = {"--root", fixturesDir()};
+    if (!tlsDir.empty()) {
+        args.push_back("--tls-dir");
+        args.push_back(tlsDir);
+    }
+    start(args);
+}
+
+ContentServerProcess::ContentServerProcess(const std::string& root,
+                                           const std::string& extraAttachmentId,
+                                           const std::string& extraAttachmentFile) {
+    std::vector<std::string> args = {"--root", root};
+    if (!extraAttachmentId.empty()) {
+        args.push_back("--attachment");
+        args.push_back(extraAttachmentId + "=" + extraAttachmentFile);
+    }
+    start(args);
+}
+
+void ContentServerProcess::start(const std::vector<std::string>& serverArgs) {
     int toChild[2];
     int fromChild[2];
     if (pipe(toChild) != 0)
@@ -66,12 +86,9 @@ ContentServerProcess::ContentServerProcess(const std::string& tlsDir) : tlsDir_(
         close(toChild[1]);
         return;
     }
-    std::vector<std::string> args = {PIPA_JAVA_EXECUTABLE,    "-Xshare:auto", "-jar",
-                                     PIPA_CONTENT_SERVER_JAR, "--root",       fixturesDir()};
-    if (!tlsDir.empty()) {
-        args.push_back("--tls-dir");
-        args.push_back(tlsDir);
-    }
+    std::vector<std::string> args = {PIPA_JAVA_EXECUTABLE, "-Xshare:auto", "-jar",
+                                     PIPA_CONTENT_SERVER_JAR};
+    args.insert(args.end(), serverArgs.begin(), serverArgs.end());
     std::vector<char*> argv;
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);

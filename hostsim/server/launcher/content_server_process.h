@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 #include <string>
+#include <vector>
 
 namespace pipa::hostsim {
 
@@ -13,6 +14,10 @@ public:
     // With a non-empty `tlsDir` the server speaks HTTPS with a certificate made
     // there at start-up; caFile() is then the PEM a client must trust.
     explicit ContentServerProcess(const std::string& tlsDir = std::string());
+    // A server of another folder laid out like examples/server; a non-empty
+    // `extraAttachmentId` serves `extraAttachmentFile` as that attachment.
+    ContentServerProcess(const std::string& root, const std::string& extraAttachmentId,
+                         const std::string& extraAttachmentFile);
     ~ContentServerProcess();
     ContentServerProcess(const ContentServerProcess&) = delete;
     ContentServerProcess& operator=(const ContentServerProcess&) = delete;
@@ -36,6 +41,8 @@ public:
     static std::string fixturesDir();
 
 private:
+    void start(const std::vector<std::string>& serverArgs);
+
     pid_t pid_ = -1;
     int stdinFd_ = -1;
     int port_ = 0;

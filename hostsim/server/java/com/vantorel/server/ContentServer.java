@@ -29,7 +29,8 @@ import java.util.concurrent.Executors;
  * whose path and query start with PREFIX. GET /control/count?path=PREFIX tells how many such
  * requests arrived; GET /control/reset forgets counts, faults and favourites.
  *
- * <p>Usage: --root DIR [--port N] [--tls-dir DIR]. Prints "PORT n" once listening and stops when
+ * <p>Usage: --root DIR [--port N] [--tls-dir DIR] [--attachment ID=FILE]; the last serves FILE
+ * as the attachment ID (a user's own score). Prints "PORT n" once listening and stops when
  * its standard input closes, so it never outlives the process that started it.
  */
 public final class ContentServer {
@@ -62,6 +63,7 @@ public final class ContentServer {
         Path root = Path.of(options.getOrDefault("--root", "examples/server"));
         int port = Integer.parseInt(options.getOrDefault("--port", "0"));
         String tlsDir = options.get("--tls-dir");
+        String extra = options.get("--attachment");
 
         InetSocketAddress address = new InetSocketAddress(InetAddress.getLoopbackAddress(), port);
         HttpServer server;
@@ -73,6 +75,13 @@ public final class ContentServer {
             server = HttpServer.create(address, 64);
         }
         ContentServer content = new ContentServer(root, tlsDir != null ? "https" : "http");
+        if (extra != null) {
+            int eq = extra.indexOf('=');
+            if (eq <= 0 || !content.fixtures.addAttachment(extra.substring(0, eq), Path.of(extra.substring(eq + 1)))) {
+                System.err.println("content server: bad --attachment " + extra + " (ID=FILE of a readable file)");
+                System.exit(2);
+            }
+        }
         server.createContext("/", content::handle);
         ExecutorService workers = Executors.newCachedThreadPool();
         server.setExecutor(workers);
@@ -112,7 +121,7 @@ public final class ContentServer {
             } else if (normal == null) {
                 Responses.send(exchange, 404, "text/plain", "not found".getBytes());
             } else {
-                Responses.send(exchange, 200, contentType(path), normal);
+                Responses.send(exchange, 200, contentType(path.replaceFirst("&.*$", "")), normal);
             }
         } catch (IOException e) {
             // The client went away (or a fault ended the connection); nothing to answer.
@@ -147,7 +156,17 @@ public final class ContentServer {
                 return fixtures.attachment(params.get("id"), params.get("size"));
             default:
                 if (path.startsWith("/pictures/")) {
-                    return fixtures.picture(path.substring("/pictures/".length()));
+                    // The app appends "&size=WIDTHx" to a picture's address without a "?", so
+                    // the size arrives as part of the path.
+                    String name = path.substring("/pictures/".length());
+                    String size = params.get("size");
+                    int amp = name.indexOf('&');
+                    if (amp >= 0) {
+                        Map<String, String> inPath = parseQuery(name.substring(amp + 1));
+                        if (size == null) size = inPath.get("size");
+                        name = name.substring(0, amp);
+                    }
+                    return fixtures.picture(name, size);
                 }
                 return null;
         }

@@ -15,6 +15,7 @@ final class Fixtures {
     private static final Pattern PLAIN_NAME = Pattern.compile("[A-Za-z0-9_.-]{1,128}");
 
     private final Path root;
+    private final java.util.Map<String, Path> extraAttachments = new java.util.HashMap<>();
 
     Fixtures(Path root) {
         this.root = root;
@@ -28,9 +29,20 @@ final class Fixtures {
         return Files.readString(file).replace("{base}", base);
     }
 
+    /** Serves a file outside the root as an attachment; false for a bad id or unreadable file. */
+    boolean addAttachment(String id, Path file) {
+        if (!PLAIN_ID.matcher(id).matches() || !Files.isRegularFile(file) || !Files.isReadable(file)) {
+            return false;
+        }
+        extraAttachments.put(id, file);
+        return true;
+    }
+
     /** The attachment's bytes: the sized variant when there is one, else the plain one; or null. */
     byte[] attachment(String id, String size) throws IOException {
         if (id == null || !PLAIN_ID.matcher(id).matches()) return null;
+        Path extra = extraAttachments.get(id);
+        if (extra != null) return Files.readAllBytes(extra);
         if (size != null && PLAIN_ID.matcher(size).matches()) {
             byte[] sized = firstWithStem(root.resolve("attachments"), id + "_" + size);
             if (sized != null) return sized;
@@ -39,8 +51,19 @@ final class Fixtures {
     }
 
     byte[] picture(String name) throws IOException {
+        return picture(name, null);
+    }
+
+    /** NAME, or its sized variant STEM_SIZE.EXT when one exists; null for 404. */
+    byte[] picture(String name, String size) throws IOException {
         if (name == null || !PLAIN_NAME.matcher(name).matches() || name.startsWith(".")) return null;
-        Path file = root.resolve("pictures").resolve(name);
+        Path dir = root.resolve("pictures");
+        int dot = name.lastIndexOf('.');
+        if (size != null && dot > 0 && PLAIN_ID.matcher(size).matches()) {
+            Path sized = dir.resolve(name.substring(0, dot) + "_" + size + name.substring(dot));
+            if (Files.isRegularFile(sized)) return Files.readAllBytes(sized);
+        }
+        Path file = dir.resolve(name);
         return Files.isRegularFile(file) ? Files.readAllBytes(file) : null;
     }
 

@@ -1,0 +1,135 @@
+// `pipa demo` as a person runs it: the whole road with its own content server,
+// a user's own score through the same road, and bad options or events that
+// must fail the run with one line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+using namespace pipa::test;
+
+namespace {
+
+const std::string kSong = PIPA_SOURCE_DIR "/examples/scores/d_major_melody.musicxml";
+
+const std::vector<std::string> kStages = {
+    "loading",          "agreement",          "home",
+    "library",          "song-loading",       "score-pages",
+    "demonstration",    "song-end",           "full-view",
+    "favourite-marked", "favourite-unmarked", "practice",
+    "practice-played",  "practice-exit-dialog", "listening",
+    "listening-exit-dialog", "home-again",    "back-once",
+    "app-closed"};
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Every stage's picture, numbered in the road's order, and nothing more.
+void expectStagePictures(const std::string& out) {
+    std::vector<std::string> pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0)
+            pictures.push_back(name);
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < kStages.size(); ++i) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%02zu-", i + 1);
+        expected.push_back(number + kStages[i] + ".png");
+    }
+    EXPECT_EQ(pictures, expected);
+}
+
+TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
+    TempDir dir;
+    const std::string out = dir.path() + "/out/";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "07-from-an-earlier-run.png") << "old";
+    std::ofstream(out + "notes.txt") << "the user's own file";
+
+    ToolRun run = runPipa(dir, {"demo", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "stages reached: 19 of 19")) << run.out;
+    EXPECT_TRUE(contains(run.out, "tour: complete"));
+    EXPECT_TRUE(contains(run.out, "1 mistake (nothing sounded)")) << run.out;
+    EXPECT_TRUE(contains(run.out, "toasts: \"收藏成功\", \"已取消收藏\", \"再次点击返回键退出\""))
+        << run.out;
+    EXPECT_TRUE(contains(run.out, "/attachment 1,")) << "downloaded once, cold";
+    expectStagePictures(out);
+    EXPECT_EQ(slurp(out + "notes.txt"), "the user's own file");
+    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 19 of 19"), 0u);
+
+    const std::string trace = slurp(out + "trace.jsonl");
+    for (const char* call : {"\"transToSongLib\"", "\"startGetRequest\"", "\"startPostRequest\"",
+                             "\"playSimple\"", "\"onSongLibPlayEnd\"", "\"appClose\""}) {
+        EXPECT_TRUE(contains(trace, call)) << call;
+    }
+    const std::string wav = slurp(out + "demo.wav");
+    ASSERT_GT(wav.size(), 44u + 44100u);  // more than a quarter second of 16-bit stereo
+    EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+}
+
+TEST(Demo, AUsersOwnScorePlaysToItsEndThroughTheSameRoad) {
+    TempDir dir;
+    const std::string out = dir.path() + "/out/";
+    ToolRun run = runPipa(dir, {"demo", "--out", out, "--song-file", kSong});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "stages reached: 19 of 19")) << run.out;
+    EXPECT_TRUE(contains(run.out, "song library selects 900001 \"d_major_melody.musicxml\""));
+    EXPECT_TRUE(contains(run.out, "/song/pu 0,")) << "a song without pages asks for none";
+}
+
+TEST(Demo, BadOptionsAndFailingEventsEndTheRunWithOneLine) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;
+        bool whileRunning = false;  // the engine's own log lines may come before it
+    } cases[] = {
+        {{"--frame", "720"}, "--frame"},
+        {{"--frame", "0x0"}, "--frame"},
+        {{"--song", "1:2"}, "song"},
+        {{"--song", "1:abc:x:y:z"}, "abc"},
+        {{"--tap", "1:abc"}, "--tap"},
+        {{"--bogus"}, "--bogus"},
+        {{"--novice", "maybe"}, "--novice"},
+        {{"--content", "/nonexistent-folder"}, "--content"},
+        {{"--song-file", "/nonexistent.musicxml"}, "--song-file"},
+        {{"--no-tour", "--callback", "0.5:noSuchCallback"}, "noSuchCallback", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
+        TempDir dir;
+        std::vector<std::string> args = {"demo", "--out", dir.path() + "/out/"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = runPipa(dir, args);
+        EXPECT_EQ(run.status, 2);
+        std::vector<std::string> errors = lines(run.err);
+        if (c.whileRunning) {
+            errors.erase(std::remove_if(errors.begin(), errors.end(),
+                                        [](const std::string& l) { return l.rfind("pipa demo:", 0) != 0; }),
+                         errors.end());
+        }
+        ASSERT_EQ(errors.size(), 1u) << run.err;
+        EXPECT_TRUE(contains(errors[0], c.named)) << errors[0];
+        EXPECT_FALSE(contains(run.out + run.err, "Exception")) << run.out << run.err;
+    }
+}
+
+}  // namespace
