@@ -171,6 +171,18 @@ TEST_F(WebSpriteTest, TwoSpritesOfOneUrlShareOneDownloadAndBothShowIt) {
     }
 }
 
+TEST_F(WebSpriteTest, AnAdPictureAskedWithItsWidthIsServedAndShown) {
+    // The home ad appends its width to the picture's address without a query.
+    const std::string pictureUrl = url("page1.png") + "&size=400x";
+    WebSprite* sprite = addSprite();
+    sprite->setImageWith(pictureUrl, "ad_default.png", "ad_default.png");
+    ASSERT_TRUE(settle(sprite));
+    EXPECT_EQ(contentServer().requestCount("/pictures/page1.png&size=400x"), 1);
+    ASSERT_NE(sprite->getTexture(), nullptr);
+    EXPECT_EQ(sprite->getTexture()->getContentSize(), kPageSize);
+    EXPECT_EQ(colourAt(sprite, Vec2(5, 60)), kPaper);
+}
+
 TEST_F(WebSpriteTest, SpriteLeavingTheStageIsNotCalledBackButTheFileStillLands) {
     const std::string pictureUrl = url("page1.png");
     const std::string digest = MD5::md5(pictureUrl);
