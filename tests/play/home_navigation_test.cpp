@@ -200,6 +200,9 @@ TEST_F(ExitFlow, RestartPlaysFromTheFirstNoteAndTheEndOfTheSongOffersNoClose) {
     }
     EXPECT_EQ(items, 2) << "restart and exit only";
     EXPECT_FALSE(scene->isAutoPlaying);
+    scene->onCloseDialog();  // after the last note nothing is left to resume
+    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->isScheduled("onTimer"));
 
     tap(kDialogRestart);
     EXPECT_EQ(dialog(), nullptr);
