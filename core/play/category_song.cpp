@@ -14,6 +14,11 @@ int leadingInt(const std::string& text) {
     return static_cast<int>(value);
 }
 
+int leadingIntId(const std::string& text) {
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return value > INT_MAX || value < INT_MIN ? 0 : static_cast<int>(value);
+}
+
 CategorySong::CategorySong(std::string name, std::string digitalAudio, std::string videoLink,
                            std::string segment, std::string puId, std::string songId,
                            std::string boutiqueCourseId, int favorite)

@@ -7,6 +7,10 @@
 // The leading decimal integer of a text, as atoi reads it, held at the int
 // range instead of overflowing.
 int leadingInt(const std::string& text);
+// The same for an id that travels in the server's int fields: one past the int
+// range reads as 0 (no id), since held at the range's end it would name
+// another song.
+int leadingIntId(const std::string& text);
 
 // The description of the song being loaded or shown, as the library chose it.
 // Ids travel as decimal text; `favorite` follows the favourite replies.
@@ -20,7 +24,7 @@ public:
                                 std::string boutiqueCourseId, int favorite);
 
     // The ids as the scene consults them: their text's leading integer.
-    int songIdNumber() const { return leadingInt(songId); }
+    int songIdNumber() const { return leadingIntId(songId); }
     int courseIdNumber() const { return leadingInt(boutiqueCourseId); }
 
     std::string name;

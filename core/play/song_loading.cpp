@@ -83,6 +83,9 @@ void MainPlayScene::onSongLibSelected(stage::Ref* object) {
 void MainPlayScene::loadSong() {
     // A song still waiting for the samples gives way: only the latest choice plays.
     unschedule(kSongSamplesCheck);
+    // Nor does a late favourite reply about the previous song mark this one.
+    delete favoriteRequest;
+    favoriteRequest = nullptr;
     sceneMode = kModeListening;
     showLoading();
     changeUI();
@@ -105,12 +108,14 @@ void MainPlayScene::hideLoading() {
 }
 
 void MainPlayScene::getStaff() {
+    // The previous song's pages may still be on their way; dropped, their late
+    // reply is not shown for this song (which may have none).
+    delete staffRequest;
+    staffRequest = nullptr;
     if (puId != 0) {
         char url[4096];
         std::snprintf(url, sizeof url, "%s%s?puId=%" PRId64, ContentServer::getBaseUrl().c_str(),
                       "/song/pu", puId);
-        // The newer request replaces the older, whose late reply is then dropped.
-        delete staffRequest;
         staffRequest = new PFHTTPRequest(this, "TAG_STAFF");
         staffRequest->setRequestCacheSeconds(1.0f);
         staffRequest->startGetRequest(url, true);

@@ -21,6 +21,7 @@
 #include "stage/string_object.h"
 #include "stage/user_default.h"
 #include "tests/play/play_scene_fixture.h"
+#include "tests/play/song_road_fixture.h"
 #include "tests/support/net_test_env.h"
 #include "tests/support/request_test_support.h"
 
@@ -30,90 +31,8 @@ using pipa::test::contentServer;
 using pipa::test::fileExists;
 using pipa::test::pumpUntil;
 
-struct Song {
-    long long songId = 42;
-    std::string digitalAudio = "12";
-    long long puId = 0;
-    long long courseId = 0;
-    int favorite = 0;
-    std::string name = "Moon";
-};
-
-// A one-part score of the given key numbers, a quarter note each.
-std::string scoreOf(const std::vector<int>& keys) {
-    static const char* const kSteps[] = {"C", "C", "D", "D", "E", "F",
-                                         "F", "G", "G", "A", "A", "B"};
-    static const int kAlter[] = {0, 1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0};
-    std::string xml =
-        "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/></part-list>"
-        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>";
-    for (int key : keys) {
-        xml += "<note><pitch><step>" + std::string(kSteps[key % 12]) + "</step><alter>" +
-               std::to_string(kAlter[key % 12]) + "</alter><octave>" +
-               std::to_string(key / 12 - 1) + "</octave></pitch><duration>1</duration></note>";
-    }
-    return xml + "</measure></part></score-partwise>";
-}
-
-class SongRoadTest : public pipa::test::PlaySceneTest {
-protected:
-    void SetUp() override {
-        PlaySceneTest::SetUp();
-        ASSERT_TRUE(contentServer().isRunning());
-        ASSERT_TRUE(contentServer().reset());
-        ContentServer::setBaseUrl(contentServer().baseUrl());
-        host->script("getSoundLoadingProgressAll", "100");
-        host->script("startGetRequest", std::vector<std::string>{"1", "2", "3", "4", "5"});
-        host->script("startPostRequest", std::vector<std::string>{"11", "12", "13", "14"});
-        host->script("getUserId", "7");
-    }
-    void TearDown() override {
-        stage::HttpClient::destroyInstance();
-        ContentServer::setBaseUrl(ContentServer::kDefaultBaseUrl);
-        PlaySceneTest::TearDown();
-    }
-    // The host's library chooses a song, through the native callback.
-    void choose(const Song& s) {
-        jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
-        jmethodID method = env->GetStaticMethodID(
-            helper, "onSongLibSelected",
-            "(JLjava/lang/String;JJFIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-            "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
-        ASSERT_NE(method, nullptr);
-        std::vector<jstring> texts;
-        auto text = [&](const std::string& t) {
-            texts.push_back(env->NewStringUTF(t.c_str()));
-            return texts.back();
-        };
-        env->CallStaticVoidMethod(helper, method, static_cast<jlong>(s.songId),
-                                  text(s.digitalAudio), static_cast<jlong>(s.puId),
-                                  static_cast<jlong>(s.courseId), 0.0f, s.favorite, 0, 0, 0, 0,
-                                  text(s.name), text(""), text(""), text(""), text(""), text(""));
-        ASSERT_FALSE(env->ExceptionCheck());
-        for (jstring t : texts) env->DeleteLocalRef(t);
-        env->DeleteLocalRef(helper);
-    }
-    void cacheScore(const std::string& id, const std::vector<int>& keys) {
-        dir.write("zither_" + id + ".xml", scoreOf(keys));
-    }
-    bool called(const std::string& call) const {
-        auto calls = host->calls();
-        return std::find(calls.begin(), calls.end(), call) != calls.end();
-    }
-    int overlays() const {
-        int n = 0;
-        for (stage::Node* child : scene->getChildren())
-            n += child->getTag() == MainPlayScene::kTagLoadingOverlay;
-        return n;
-    }
-    bool songStarted() const { return scene->isAutoPlaying && scene->notes->count() > 0; }
-    bool endedHome() const {
-        return scene->sceneMode == MainPlayScene::kModeHome && called("onSongLibPlayEnd()");
-    }
-    stage::MenuItemToggle* favouriteToggle() const {
-        return scene->staffViewLayer->favouriteButton;
-    }
-};
+using pipa::test::Song;
+using pipa::test::SongRoadTest;
 
 TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     start();
@@ -123,7 +42,7 @@ TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     ASSERT_NE(scene->staffViewLayer, nullptr);
     EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagStaffView), scene->staffViewLayer);
     EXPECT_EQ(scene->attachmentFileName, "zither_12.xml");
-    EXPECT_FALSE(called("startGetRequest")) << "puId 0 asks for no pages";
+    EXPECT_TRUE(takeCalls("startGetRequest").empty()) << "puId 0 asks for no pages";
 
     // The frame that hands over the download also finds the samples complete.
     ASSERT_TRUE(pumpUntil([&] { return !scene->attachmentPath.empty(); }));
@@ -302,7 +221,7 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     host->clearCalls();
     scene->onStaffViewBtn(4);
     EXPECT_TRUE(called("transToLogin()"));
-    EXPECT_FALSE(called("startPostRequest"));
+    EXPECT_TRUE(takeCalls("startPostRequest").empty());
     EXPECT_FALSE(scene->isAutoPlaying);
 }
 
