@@ -1,7 +1,11 @@
-// Draws the placeholder pictures of picture_catalog.h into an asset folder:
+// Draws the app's pictures; the output is the same on every run.
 //   pipa_assetgen OUTPUT_DIR
-// Each picture goes into its search-path subfolder; the output is the same on
-// every run.
+//     the placeholder pictures of picture_catalog.h, each in its search-path
+//     subfolder of OUTPUT_DIR
+//   pipa_assetgen --score-pages SCORE.xml OUT_PREFIX
+//     the numbered-notation pages of a score (see score_pages.h)
+//   pipa_assetgen --ad-banner OUT.png
+//     the example content server's home ad picture
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -10,101 +14,20 @@
 #include <string>
 #include <vector>
 
-#include "stage/autorelease_pool.h"
-#include "stage/label.h"
 #include "stage/png_writer.h"
-#include "stage/renderer.h"
+#include "tools/assetgen/ad_banner.h"
+#include "tools/assetgen/canvas.h"
 #include "tools/assetgen/picture_catalog.h"
+#include "tools/assetgen/score_pages.h"
 
 namespace {
 
 using pipa::assets::Art;
+using pipa::assets::Canvas;
 using pipa::assets::Picture;
-
-struct Rgb {
-    float r, g, b;
-};
-
-Rgb rgb(uint32_t c) {
-    return {float((c >> 16) & 255), float((c >> 8) & 255), float(c & 255)};
-}
-Rgb shade(Rgb c, float k) {
-    return {std::clamp(c.r * k, 0.f, 255.f), std::clamp(c.g * k, 0.f, 255.f),
-            std::clamp(c.b * k, 0.f, 255.f)};
-}
-
-// An RGBA picture drawn with anti-aliased shapes; y runs down from the top.
-class Canvas {
-public:
-    Canvas(int w, int h) : renderer_(w, h, stage::Renderer::flipY(h)) {}
-    int width() const { return renderer_.width(); }
-    int height() const { return renderer_.height(); }
-
-    // Coverage-weighted paint of one pixel.
-    void blend(int x, int y, Rgb c, float alpha) {
-        if (x < 0 || y < 0 || x >= width() || y >= height() || alpha <= 0)
-            return;
-        alpha = std::min(alpha, 1.0f);
-        uint8_t* p = &renderer_.pixels()[(static_cast<size_t>(y) * width() + x) * 4];
-        float da = p[3] / 255.0f;
-        float oa = alpha + da * (1 - alpha);
-        auto mix = [&](float s, uint8_t d) {
-            return static_cast<uint8_t>(
-                std::lround((s * alpha + d * da * (1 - alpha)) / (oa > 0 ? oa : 1)));
-        };
-        p[0] = mix(c.r, p[0]);
-        p[1] = mix(c.g, p[1]);
-        p[2] = mix(c.b, p[2]);
-        p[3] = static_cast<uint8_t>(std::lround(oa * 255));
-    }
-    // A rounded rectangle given by its edges in pixels.
-    void roundedRect(float x0, float y0, float x1, float y1, float radius, Rgb c, float alpha = 1) {
-        for (int y = 0; y < height(); ++y) {
-            for (int x = 0; x < width(); ++x) {
-                float px = x + 0.5f, py = y + 0.5f;
-                // Signed distance to the edge (negative inside), so that a
-                // square corner is as solid as a round one.
-                float qx = std::max(x0 + radius - px, px - (x1 - radius));
-                float qy = std::max(y0 + radius - py, py - (y1 - radius));
-                float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-                float d = outside + std::min(std::max(qx, qy), 0.0f) - radius;
-                if (px < x0 - 1 || px > x1 + 1 || py < y0 - 1 || py > y1 + 1)
-                    continue;
-                blend(x, y, c, std::clamp(0.5f - d, 0.0f, 1.0f) * alpha);
-            }
-        }
-    }
-    void disc(float cx, float cy, float radius, Rgb c, float alpha = 1) {
-        roundedRect(cx - radius, cy - radius, cx + radius, cy + radius, radius, c, alpha);
-    }
-    void glow(float cx, float cy, float radius, Rgb c) {
-        for (int y = 0; y < height(); ++y) {
-            for (int x = 0; x < width(); ++x) {
-                float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / radius;
-                if (d < 1)
-                    blend(x, y, c, (1 - d) * (1 - d));
-            }
-        }
-    }
-    // Text centred on (cx, cy), shrunk to fit `maxWidth`.
-    void text(const std::string& s, float cx, float cy, float size, float maxWidth, Rgb c) {
-        stage::Label* label = stage::Label::createWithSystemFont(s, "Sans", size);
-        if (label == nullptr)
-            return;
-        if (label->getContentSize().width > maxWidth && label->getContentSize().width > 0) {
-            label->setSystemFontSize(size * maxWidth / label->getContentSize().width);
-        }
-        label->setTextColor(stage::Color4B(static_cast<uint8_t>(c.r), static_cast<uint8_t>(c.g),
-                                           static_cast<uint8_t>(c.b), 255));
-        label->setPosition(cx, height() - cy);
-        renderer_.render(label);
-        stage::AutoreleasePool::getInstance().drain();
-    }
-    const std::vector<uint8_t>& pixels() const { return renderer_.pixels(); }
-
-private:
-    stage::Renderer renderer_;
-};
+using pipa::assets::Rgb;
+using pipa::assets::rgb;
+using pipa::assets::shade;
 
 Rgb textColourOn(Rgb c) {
     float luma = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
@@ -198,14 +121,7 @@ bool makeDir(const std::string& path) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: pipa_assetgen OUTPUT_DIR\n");
-        return 2;
-    }
-    std::string root = argv[1];
+int writePlaceholders(std::string root) {
     if (root.empty() || root.back() != '/')
         root += '/';
     for (const std::string& folder : pipa::assets::searchPathFolders()) {
@@ -230,4 +146,20 @@ int main(int argc, char** argv) {
     }
     std::printf("pipa_assetgen: %d pictures in %s\n", written, root.c_str());
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--score-pages")
+        return pipa::assets::writeScorePages(argv[2], argv[3]);
+    if (argc == 3 && std::string(argv[1]) == "--ad-banner")
+        return pipa::assets::writeAdBanner(argv[2]);
+    if (argc == 2 && argv[1][0] != '-')
+        return writePlaceholders(argv[1]);
+    std::fprintf(stderr,
+                 "usage: pipa_assetgen OUTPUT_DIR\n"
+                 "       pipa_assetgen --score-pages SCORE.xml OUT_PREFIX\n"
+                 "       pipa_assetgen --ad-banner OUT.png\n");
+    return 2;
 }

@@ -184,10 +184,6 @@ public final class DesktopHost {
             }
             loop(answers, tour);
             if (tour != null) {
-                // Closing the app ends the frames; the tour still sees that it closed.
-                for (int look = 0; look < 3 && stopRequested && tour.afterFrame(); ++look) {
-                    continue;
-                }
                 tour.ended();
                 finishTour(tour, answers);
             }
@@ -241,6 +237,12 @@ public final class DesktopHost {
             answers.renderSound(clock + dt);
             if (stopRequested || (tour != null && !touring)) break;
             if (!options.accelerated) sleepUntil(started, clock + dt);
+        }
+        if (tour != null) {
+            // Closing the app ends the frames; the tour still sees that it closed.
+            for (int look = 0; look < 3 && stopRequested && tour.afterFrame(); ++look) {
+                continue;
+            }
         }
         clock += dt;
         Engine.nativeShutdown();
