@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
-          libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei openssl
+          libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
           clang)
 
 install_deps() {
