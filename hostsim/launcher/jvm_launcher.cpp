@@ -23,6 +23,11 @@
 extern "C" const char* __asan_default_options() {
     return "handle_segv=0:allow_user_segv_handler=1:detect_leaks=1";
 }
+// The JVM's own start-up blocks are expected: the table of suppressions used
+// would otherwise end every run's stderr, where a tool's messages go.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libjvm.so\n"
            "leak:libjli.so\n"
@@ -58,7 +63,10 @@ jint JNICALL recordVmOutput(FILE* stream, const char* format, va_list args) {
         std::lock_guard<std::mutex> lock(g_outputMutex);
         g_output += text;
     }
-    std::fputs(text.c_str(), stream ? stream : stderr);
+    // Whatever stream the VM names, its own messages (warnings under JNI
+    // checking among them) go to stderr: a tool's stdout carries only records.
+    (void)stream;
+    std::fputs(text.c_str(), stderr);
     return length;
 }
 

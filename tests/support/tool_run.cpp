@@ -15,9 +15,11 @@ std::string quoted(const std::string& word) {
 }
 }  // namespace
 
-ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args) {
-    std::string command = "env -u PIPA_QUIET_LOG PIPA_CHECK_JNI=1 " +
-                          quoted(std::string(PIPA_BINARY_DIR) + "/bin/pipa");
+ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment) {
+    std::string command = "env -u PIPA_QUIET_LOG PIPA_CHECK_JNI=1 ";
+    for (const std::string& setting : environment) command += quoted(setting) + " ";
+    command += quoted(std::string(PIPA_BINARY_DIR) + "/bin/pipa");
     for (const std::string& a : args) command += " " + quoted(a);
     command += " 2>" + quoted(dir.file("stderr.txt"));
     ToolRun run;

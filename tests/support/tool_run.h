@@ -16,7 +16,9 @@ struct ToolRun {
 // Runs the real `pipa` with the arguments (each passed as one word), with the
 // engine's log on as a user has it and its VM under -Xcheck:jni (misuse fails
 // the run); stderr is kept in a file of `dir`.
-ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args);
+// `environment` adds NAME=VALUE settings to the tool's environment.
+ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args,
+                const std::vector<std::string>& environment = {});
 
 std::vector<std::string> lines(const std::string& text);
 

@@ -40,6 +40,17 @@ int fretOf(int index, int positions) {
     return code == positions - 1 ? 0 : code + 1;
 }
 
+TEST(SongTools, TheVmsOwnMessagesNeverReachTheRecords) {
+    // A user's VM setting that makes the VM talk once it runs: every line of
+    // stdout must still be a record.
+    TempDir dir;
+    ToolRun run = runPipa(dir, {"timeline", kSong}, {"JAVA_TOOL_OPTIONS=-XX:+PrintFlagsFinal"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("PrintFlagsFinal"), std::string::npos) << "the VM did speak";
+    std::vector<rapidjson::Document> records = parseLines(run.out);
+    EXPECT_GE(records.size(), 5u);
+}
+
 TEST(SongTools, TimelinePrintsEveryStrikeFrameByFrame) {
     struct Case {
         const char* fps;
