@@ -60,7 +60,7 @@ public final class DesktopHost {
     private final SongLibrary library;  // null: the host lists no songs
     private volatile boolean stopRequested = false;
 
-    private DesktopHost(DesktopOptions options, SongLibrary library) {
+    DesktopHost(DesktopOptions options, SongLibrary library) {
         this.options = options;
         this.library = library;
     }
@@ -249,7 +249,12 @@ public final class DesktopHost {
         note("engine", "stop");
     }
 
-    private void runDueTasks() {
+    /** For a driver that runs the frames itself. */
+    void setClock(double seconds) {
+        clock = seconds;
+    }
+
+    void runDueTasks() {
         for (Runnable task; (task = posted.poll()) != null;) runSafely(task);
         while (!timed.isEmpty() && timed.peek().time <= clock + 1e-9) runSafely(timed.poll().task);
     }
