@@ -59,11 +59,8 @@ protected:
         SongRoadTest::TearDown();
     }
     void chooseRaw(const HostChoice& c) {
-        jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
-        jmethodID method = env->GetStaticMethodID(
-            helper, "onSongLibSelected",
-            "(JLjava/lang/String;JJFIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-            "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+        jclass helper = nullptr;
+        jmethodID method = songLibSelected(helper);
         ASSERT_NE(method, nullptr);
         std::vector<jstring> texts;
         auto text = [&](const std::u16string& t) {

@@ -47,12 +47,19 @@ void SongRoadTest::TearDown() {
     PlaySceneTest::TearDown();
 }
 
+jmethodID SongRoadTest::songLibSelected(jclass& helper) {
+    helper = env->FindClass("com/vantorel/jni/NativeHelper");
+    return helper == nullptr
+               ? nullptr
+               : env->GetStaticMethodID(
+                     helper, "onSongLibSelected",
+                     "(JLjava/lang/String;JJFIIIIILjava/lang/String;Ljava/lang/String;"
+                     "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+}
+
 void SongRoadTest::choose(const Song& s) {
-    jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
-    jmethodID method = env->GetStaticMethodID(
-        helper, "onSongLibSelected",
-        "(JLjava/lang/String;JJFIIIIILjava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-        "Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V");
+    jclass helper = nullptr;
+    jmethodID method = songLibSelected(helper);
     ASSERT_NE(method, nullptr);
     std::vector<jstring> texts;
     auto text = [&](const std::string& t) {

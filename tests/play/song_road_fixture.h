@@ -33,6 +33,8 @@ protected:
     void TearDown() override;
     // The host's library chooses a song, through the native callback.
     void choose(const Song& s);
+    // NativeHelper.onSongLibSelected, or null; `helper` receives its class.
+    jmethodID songLibSelected(jclass& helper);
     void cacheScore(const std::string& id, const std::vector<int>& keys);
     bool called(const std::string& call) const;
     int overlays() const;
