@@ -22,7 +22,7 @@ const std::string kSong = PIPA_SOURCE_DIR "/examples/scores/d_major_melody.music
 const std::vector<std::string> kStages = {
     "loading",          "agreement",          "home",
     "library",          "song-loading",       "score-pages",
-    "demonstration",    "song-end",           "full-view",
+    "demonstration",    "song-end",           "full-view-guide",    "full-view",
     "favourite-marked", "favourite-unmarked", "practice",
     "practice-played",  "practice-exit-dialog", "listening",
     "listening-exit-dialog", "home-again",    "back-once",
@@ -66,7 +66,7 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
 
     ToolRun run = runPipa(dir, {"demo", "--out", out});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "stages reached: 19 of 19")) << run.out;
+    EXPECT_TRUE(contains(run.out, "stages reached: 20 of 20")) << run.out;
     EXPECT_TRUE(contains(run.out, "tour: complete"));
     EXPECT_TRUE(contains(run.out, "1 mistake (nothing sounded)")) << run.out;
     EXPECT_TRUE(contains(run.out, "toasts: \"收藏成功\", \"已取消收藏\", \"再次点击返回键退出\""))
@@ -74,7 +74,7 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
     EXPECT_TRUE(contains(run.out, "/attachment 1,")) << "downloaded once, cold";
     expectStagePictures(out);
     EXPECT_EQ(slurp(out + "notes.txt"), "the user's own file");
-    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 19 of 19"), 0u);
+    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 20 of 20"), 0u);
 
     const std::string trace = slurp(out + "trace.jsonl");
     for (const char* call : {"\"transToSongLib\"", "\"startGetRequest\"", "\"startPostRequest\"",
@@ -91,7 +91,7 @@ TEST(Demo, AUsersOwnScorePlaysToItsEndThroughTheSameRoad) {
     const std::string out = dir.path() + "/out/";
     ToolRun run = runPipa(dir, {"demo", "--out", out, "--song-file", kSong});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "stages reached: 19 of 19")) << run.out;
+    EXPECT_TRUE(contains(run.out, "stages reached: 20 of 20")) << run.out;
     EXPECT_TRUE(contains(run.out, "song library selects 900001 \"d_major_melody.musicxml\""));
     EXPECT_TRUE(contains(run.out, "/song/pu 0,")) << "a song without pages asks for none";
 }

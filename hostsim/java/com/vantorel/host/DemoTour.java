@@ -117,10 +117,12 @@ final class DemoTour {
         tapPicture("btn_unfold.png");
         waitFor("the full view's guide", 5, false, () -> shows("staff_guide.png"));
         after(0.2);
-        stage("full-view");
+        stage("full-view-guide");
         // The guide listens only once its hint to tap has come.
         tapPicture("staff_guide_tip.png");
         waitFor("the guide to close", 5, false, () -> !shows("staff_guide.png"));
+        after(0.2);
+        stage("full-view");
         tapPicture("btn_fold.png");
         after(0.3);
 
