@@ -76,11 +76,17 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
     EXPECT_EQ(slurp(out + "notes.txt"), "the user's own file");
     EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 20 of 20"), 0u);
 
+    // Both directions, each call with its frame, so a host call can be matched with its cause.
     const std::string trace = slurp(out + "trace.jsonl");
     for (const char* call : {"\"transToSongLib\"", "\"startGetRequest\"", "\"startPostRequest\"",
                              "\"playSimple\"", "\"onSongLibPlayEnd\"", "\"appClose\""}) {
-        EXPECT_TRUE(contains(trace, call)) << call;
+        EXPECT_TRUE(contains(trace, "\"dir\":\"core->host\",\"method\":" + std::string(call))) << call;
     }
+    for (const char* call : {"\"onAgreementConfirm\"", "\"nativeTouchesBegin\"", "\"onSongLibSelected\"",
+                             "\"onRequestSuccess\"", "\"nativeKeyBack\""}) {
+        EXPECT_TRUE(contains(trace, "\"dir\":\"host->core\",\"method\":" + std::string(call))) << call;
+    }
+    EXPECT_TRUE(contains(trace, "\"frame\":61,")) << "the agreement, a second in";
     const std::string wav = slurp(out + "demo.wav");
     ASSERT_GT(wav.size(), 44u + 44100u);  // more than a quarter second of 16-bit stereo
     EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);

@@ -12,6 +12,7 @@ import java.lang.reflect.Proxy;
 import java.util.HashMap;
 import java.util.Locale;
 import java.util.Map;
+import java.util.Set;
 
 /**
  * Sits between the bridge and the desktop host's answers: writes every host call the core made
@@ -27,17 +28,25 @@ final class CallTrace implements InvocationHandler {
     private final boolean print;
     private final Map<String, String> lastAnswers = new HashMap<>();
     private final Map<String, Integer> counted = new HashMap<>();
+    private final Set<String> skipped;
 
-    private CallTrace(Host target, DesktopHost host, Writer trace, boolean print) {
+    private CallTrace(Host target, DesktopHost host, Writer trace, boolean print, Set<String> skipped) {
         this.target = target;
         this.host = host;
         this.trace = trace;
         this.print = print;
+        this.skipped = skipped;
     }
 
-    static Host wrap(Host target, DesktopHost host, Writer trace, boolean print) {
+    /** `skipped` names the methods that are left out of the trace file (not of the counts). */
+    static Host wrap(Host target, DesktopHost host, Writer trace, boolean print, Set<String> skipped) {
         return (Host) Proxy.newProxyInstance(Host.class.getClassLoader(),
-                new Class<?>[] {Host.class}, new CallTrace(target, host, trace, print));
+                new Class<?>[] {Host.class}, new CallTrace(target, host, trace, print, skipped));
+    }
+
+    /** A call of the host into the core: traced, not printed (the host says what it does). */
+    void recordIncoming(String method, Object[] args) {
+        write("host->core", method, args, null, false, null);
     }
 
     @Override
@@ -67,25 +76,7 @@ final class CallTrace implements InvocationHandler {
 
     private void record(Method method, Object[] args, Object result, Throwable error) {
         String name = method.getName();
-        if (trace != null) {
-            StringBuilder json = new StringBuilder(96);
-            json.append(String.format(Locale.ROOT, "{\"t\":%.4f,\"method\":", host.clock()))
-                    .append(CallFormat.quote(name)).append(",\"args\":[");
-            if (args != null) {
-                for (int i = 0; i < args.length; ++i) {
-                    if (i > 0) json.append(',');
-                    json.append(jsonValue(args[i]));
-                }
-            }
-            json.append("],\"result\":").append(error == null ? jsonValue(result) : "null");
-            if (error != null) json.append(",\"error\":").append(CallFormat.quote(error.toString()));
-            json.append("}\n");
-            try {
-                trace.write(json.toString());
-            } catch (IOException e) {
-                System.err.println("trace: " + e.getMessage());
-            }
-        }
+        write("core->host", name, args, result, method.getReturnType() != void.class, error);
         if (!print) return;
         if (name.equals("setSoundVolume") || name.equals("setSoundPitch")) {
             counted.merge(name, 1, Integer::sum);
@@ -97,6 +88,32 @@ final class CallTrace implements InvocationHandler {
             if (coarse(name, result).equals(lastAnswers.put(name, coarse(name, result)))) return;
         }
         host.note("host", call + answer);
+    }
+
+    /** One JSON object per line: t, frame, dir, method, args, and the result of a core->host call. */
+    private void write(String dir, String name, Object[] args, Object result, boolean hasResult,
+            Throwable error) {
+        if (trace == null || skipped.contains(name)) return;
+        StringBuilder json = new StringBuilder(112);
+        json.append(String.format(Locale.ROOT, "{\"t\":%.4f,\"frame\":%d,\"dir\":\"%s\",\"method\":",
+                host.clock(), host.frame(), dir)).append(CallFormat.quote(name)).append(",\"args\":[");
+        if (args != null) {
+            for (int i = 0; i < args.length; ++i) {
+                if (i > 0) json.append(',');
+                json.append(jsonValue(args[i]));
+            }
+        }
+        json.append(']');
+        if (dir.equals("core->host")) {
+            json.append(",\"result\":").append(error == null && hasResult ? jsonValue(result) : "null");
+        }
+        if (error != null) json.append(",\"error\":").append(CallFormat.quote(error.toString()));
+        json.append("}\n");
+        try {
+            trace.write(json.toString());
+        } catch (IOException e) {
+            System.err.println("trace: " + e.getMessage());
+        }
     }
 
     /** What must change for a polled answer to be printed again: loading progress in quarters. */

@@ -109,7 +109,7 @@ final class DemoTour {
         stage("demonstration");
         waitFor("the end of the song", 3600, false, () -> shows("bg_option.png"));
         stage("song-end");
-        act(Engine::nativeKeyBack);
+        act(() -> host.core().keyBack());
         waitFor("the dialog's close button", 5, false, () -> shows("icon_close.png"));
         tapPicture("icon_close.png");
         waitFor("the dialog to close", 5, false, () -> !shows("bg_option.png"));
@@ -142,14 +142,14 @@ final class DemoTour {
         waitFor("the learner's practice", 120, false, this::practise);
         stage("practice-played");
 
-        act(Engine::nativeKeyBack);
+        act(() -> host.core().keyBack());
         waitFor("the practice's exit dialog", 5, false, () -> showsText("是否退出歌曲练习？"));
         stage("practice-exit-dialog");
         act(() -> tapExitChoice());
         waitFor("listening again", 5, false, () -> !shows("bg_option.png"));
         after(0.3);
         stage("listening");
-        act(Engine::nativeKeyBack);
+        act(() -> host.core().keyBack());
         waitFor("the song's exit dialog", 5, false, () -> showsText("是否退出歌曲欣赏？"));
         stage("listening-exit-dialog");
         act(() -> tapExitChoice());
@@ -157,10 +157,10 @@ final class DemoTour {
                 () -> !shows("bg_option.png") && shows("btn_library.png"));
         after(0.3);
         stage("home-again");
-        act(Engine::nativeKeyBack);
+        act(() -> host.core().keyBack());
         waitFor("the back-key toast", 5, false, () -> answers.toasts().contains("再次点击返回键退出"));
         stage("back-once");
-        act(Engine::nativeKeyBack);
+        act(() -> host.core().keyBack());
         waitFor("the app to close", 5, false, () -> answers.pages().contains("app closes"));
         stage("app-closed");
     }
@@ -261,8 +261,8 @@ final class DemoTour {
     }
 
     private void tap(float x, float y) {
-        Engine.nativeTouchesBegin(0, x, y);
-        host.scheduleAfter(TAP_SECONDS, () -> Engine.nativeTouchesEnd(0, x, y));
+        host.core().touchesBegin(0, x, y);
+        host.scheduleAfter(TAP_SECONDS, () -> host.core().touchesEnd(0, x, y));
     }
 
     /** "确认退出" is the dialog's left button, "重新开始" its right one. */
@@ -306,10 +306,10 @@ final class DemoTour {
         if (wheel) {
             float[] button = topmost("btn_skill_wheel.png");
             host.note("user", "holds the wheel-finger button and plays the tip");
-            Engine.nativeTouchesBegin(1, button[0], button[1]);
-            host.scheduleAfter(1.0 / 60, () -> Engine.nativeTouchesBegin(0, x, y));
-            host.scheduleAfter(8.0 / 60, () -> Engine.nativeTouchesEnd(0, x, y));
-            host.scheduleAfter(9.0 / 60, () -> Engine.nativeTouchesEnd(1, button[0], button[1]));
+            host.core().touchesBegin(1, button[0], button[1]);
+            host.scheduleAfter(1.0 / 60, () -> host.core().touchesBegin(0, x, y));
+            host.scheduleAfter(8.0 / 60, () -> host.core().touchesEnd(0, x, y));
+            host.scheduleAfter(9.0 / 60, () -> host.core().touchesEnd(1, button[0], button[1]));
         } else {
             tap(x, y);
         }

@@ -1,7 +1,6 @@
 package com.vantorel.host;
 
 import com.vantorel.jni.DefaultHost;
-import com.vantorel.jni.NativeHelper;
 import java.io.IOException;
 import java.io.UncheckedIOException;
 import java.util.ArrayList;
@@ -117,7 +116,7 @@ final class DesktopAnswers extends DefaultHost {
         agreementShown = true;
         host.scheduleAfter(options.agreementSeconds, () -> {
             host.note("user", "accepts the privacy agreement");
-            NativeHelper.onAgreementConfirm();
+            host.core().agreementConfirm();
         });
     }
 

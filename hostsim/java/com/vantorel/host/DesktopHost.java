@@ -2,7 +2,6 @@ package com.vantorel.host;
 
 import com.vantorel.jni.Host;
 import com.vantorel.jni.HostBridge;
-import com.vantorel.jni.NativeHelper;
 import com.vantorel.stage.Engine;
 import java.io.File;
 import java.io.IOException;
@@ -59,6 +58,9 @@ public final class DesktopHost {
 
     private final SongLibrary library;  // null: the host lists no songs
     private volatile boolean stopRequested = false;
+    private final ToCore core = new ToCore(this);
+    private CallTrace trace = null;  // null: nothing traced (a driven host)
+    private long frame = 0;
 
     DesktopHost(DesktopOptions options, SongLibrary library) {
         this.options = options;
@@ -140,6 +142,20 @@ public final class DesktopHost {
         }
     }
 
+    /** The host's calls into the core, traced. */
+    ToCore core() {
+        return core;
+    }
+
+    CallTrace trace() {
+        return trace;
+    }
+
+    /** The number of the frame being run, from 1. */
+    long frame() {
+        return frame;
+    }
+
     /** The frame clock: seconds of the frame being run. */
     double clock() {
         return clock;
@@ -174,7 +190,8 @@ public final class DesktopHost {
             }
             if (options.wavPath != null) wav = new WavWriter(options.wavPath, PluckSynth.RATE);
             DesktopAnswers answers = new DesktopAnswers(options, this, new SamplePlayer(wav));
-            Host traced = CallTrace.wrap(answers, this, trace, options.printCalls);
+            Host traced = CallTrace.wrap(answers, this, trace, options.printCalls, options.traceSkip);
+            this.trace = CallTrace.of(traced);
             HostBridge.setHost(traced);
             for (DesktopOptions.Event event : options.events) scheduleEvent(event);
             DemoTour tour = null;
@@ -225,8 +242,9 @@ public final class DesktopHost {
         Engine.nativeInit(options.frameWidth, options.frameHeight, options.writablePath,
                 options.resourceRoot);
         long started = System.nanoTime();
-        for (long frame = 0; frame < frames; ++frame) {
-            clock = frame * dt;
+        for (long f = 0; f < frames; ++f) {
+            frame = f + 1;
+            clock = f * dt;
             if (options.accelerated) answers.requests().awaitAnswers();
             runDueTasks();
             if (!inBackground) {
@@ -288,8 +306,9 @@ public final class DesktopHost {
             return;
         }
         List<String> now = texts == null ? new ArrayList<>() : Arrays.asList(texts);
-        if (now.equals(shownTexts)) return;
-        shownTexts = new ArrayList<>(now);
+        List<String> coarse = milestones(now);
+        if (coarse.equals(shownTexts)) return;
+        shownTexts = coarse;
         StringBuilder line = new StringBuilder();
         for (String text : now) {
             if (line.length() > 0) line.append(" | ");
@@ -298,15 +317,36 @@ public final class DesktopHost {
         note("screen", line.length() == 0 ? "(no text)" : line.toString());
     }
 
+    private static final java.util.regex.Pattern PERCENT = java.util.regex.Pattern.compile("(\\d{1,3})%");
+
+    /**
+     * The texts as a person notes them: a progress percentage counts only when it passes a
+     * quarter, so loading is a few lines, not one a frame.
+     */
+    private static List<String> milestones(List<String> texts) {
+        List<String> out = new ArrayList<>(texts.size());
+        for (String text : texts) {
+            java.util.regex.Matcher m = PERCENT.matcher(text);
+            StringBuffer coarse = new StringBuffer();
+            while (m.find()) {
+                int value = Integer.parseInt(m.group(1));
+                m.appendReplacement(coarse, (value >= 100 ? 100 : value / 25 * 25) + "%");
+            }
+            m.appendTail(coarse);
+            out.add(coarse.toString());
+        }
+        return out;
+    }
+
     private void scheduleEvent(DesktopOptions.Event e) {
         switch (e.kind) {
             case "tap": {
                 float[] p = DesktopOptions.point(e.args[0]);
                 scheduleAt(e.time, () -> {
                     note("user", "touches " + e.args[0]);
-                    Engine.nativeTouchesBegin(0, p[0], p[1]);
+                    core.touchesBegin(0, p[0], p[1]);
                 });
-                scheduleAt(e.time + TAP_SECONDS, () -> Engine.nativeTouchesEnd(0, p[0], p[1]));
+                scheduleAt(e.time + TAP_SECONDS, () -> core.touchesEnd(0, p[0], p[1]));
                 break;
             }
             case "swipe": {
@@ -314,24 +354,23 @@ public final class DesktopHost {
                 float[] to = DesktopOptions.point(e.args[1]);
                 scheduleAt(e.time, () -> {
                     note("user", "swipes " + e.args[0] + " -> " + e.args[1]);
-                    Engine.nativeTouchesBegin(0, from[0], from[1]);
+                    core.touchesBegin(0, from[0], from[1]);
                 });
                 int steps = Math.max(1, (int) Math.round(SWIPE_SECONDS * options.fps));
                 for (int i = 1; i <= steps; ++i) {
                     float f = (float) i / steps;
                     float x = from[0] + (to[0] - from[0]) * f;
                     float y = from[1] + (to[1] - from[1]) * f;
-                    scheduleAt(e.time + SWIPE_SECONDS * f, () -> Engine.nativeTouchesMove(
-                            new int[] {0}, new float[] {x}, new float[] {y}));
+                    scheduleAt(e.time + SWIPE_SECONDS * f, () -> core.touchesMove(0, x, y));
                 }
                 scheduleAt(e.time + SWIPE_SECONDS + 1e-6,
-                        () -> Engine.nativeTouchesEnd(0, to[0], to[1]));
+                        () -> core.touchesEnd(0, to[0], to[1]));
                 break;
             }
             case "back":
                 scheduleAt(e.time, () -> {
                     note("user", "presses back");
-                    Engine.nativeKeyBack();
+                    core.keyBack();
                 });
                 break;
             case "background": {
@@ -339,12 +378,12 @@ public final class DesktopHost {
                 scheduleAt(e.time, () -> {
                     note("app", "goes to the background");
                     inBackground = true;
-                    Engine.nativeOnPause();
+                    core.onPause();
                 });
                 scheduleAt(e.time + seconds, () -> {
                     note("app", "comes back to the foreground");
                     inBackground = false;
-                    Engine.nativeOnResume();
+                    core.onResume();
                 });
                 break;
             }
@@ -357,7 +396,7 @@ public final class DesktopHost {
                 scheduleAt(e.time, () -> {
                     note("host", "calls NativeHelper." + e.args[0] + "()");
                     try {
-                        NativeHelper.class.getMethod(e.args[0]).invoke(null);
+                        core.callback(e.args[0]);
                     } catch (NoSuchMethodException ex) {
                         throw new IllegalArgumentException("--callback: NativeHelper has no callback "
                                 + e.args[0] + "() without arguments");

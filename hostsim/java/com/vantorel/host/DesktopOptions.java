@@ -49,6 +49,7 @@ final class DesktopOptions {
     SongLibrary.Song tourSong = null;
     String outDir = "";
     String summaryPath = null;
+    java.util.Set<String> traceSkip = java.util.Set.of();
     final List<Event> events = new ArrayList<>();
 
     static final String USAGE = String.join("\n",
@@ -66,7 +67,8 @@ final class DesktopOptions {
             "  --necessary-load S --all-load S   sample loading times (default 1 and 3)",
             "  --agreement-after S     the user accepts the privacy agreement S after it is shown (1)",
             "  --server URL            content server base URL (Java property pipa.content.server)",
-            "  --trace FILE            every host call as one JSON object per line",
+            "  --trace FILE            every call between host and core, one JSON object per line",
+            "  --trace-skip M1,M2      leave these methods out of the trace (e.g. setSoundVolume)",
             "  --wav FILE              44.1 kHz 16-bit WAV of everything played",
             "  --quiet-calls           do not print host calls",
             "  --tap T:X,Y             a tap at clock time T, frame pixels from the top left",
@@ -127,7 +129,7 @@ final class DesktopOptions {
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
             "--background", "--back", "--setting-end", "--library", "--tour-song", "--out",
-            "--summary");
+            "--summary", "--trace-skip");
 
     private void set(String flag, String v) {
         switch (flag) {
@@ -168,6 +170,7 @@ final class DesktopOptions {
             case "--tour-song": tourSong = SongLibrary.Song.parse(v); break;
             case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
             case "--summary": summaryPath = v; break;
+            case "--trace-skip": traceSkip = new java.util.HashSet<>(java.util.Arrays.asList(v.split(","))); break;
             case "--back": events.add(new Event(time(v), "back")); break;
             case "--setting-end": events.add(new Event(time(v), "callback", "onSettingEnd")); break;
             default: addEvent(flag, v); break;

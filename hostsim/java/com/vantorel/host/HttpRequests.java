@@ -1,6 +1,5 @@
 package com.vantorel.host;
 
-import com.vantorel.jni.NativeHelper;
 import java.net.URI;
 import java.net.http.HttpClient;
 import java.net.http.HttpRequest;
@@ -75,7 +74,7 @@ final class HttpRequests {
                         outcomes.add(verb + url + ": " + response.statusCode() + ", "
                                 + response.body().length() + " chars");
                         replies.put(url, response.body());
-                        NativeHelper.onRequestSuccess(address, handle, url, "", response.body(), true);
+                        host.core().requestSucceeded(address, handle, url, response.body());
                     }
                 }));
         inFlight.removeIf(CompletableFuture::isDone);
@@ -103,6 +102,6 @@ final class HttpRequests {
         host.note("http", "failed " + handle + " " + request + ": " + why);
         outcomes.add(request + ": failed (" + why + ")");
         String url = request.substring(request.indexOf(' ') + 1);
-        NativeHelper.onRequestFailed(address, handle, url, "", false);
+        host.core().requestFailed(address, handle, url);
     }
 }

@@ -1,6 +1,5 @@
 package com.vantorel.host;
 
-import com.vantorel.jni.NativeHelper;
 import java.io.IOException;
 import java.nio.charset.StandardCharsets;
 import java.nio.file.Files;
@@ -93,7 +92,6 @@ final class SongLibrary {
     /** The learner taps a song: the library tells the core. */
     static void choose(DesktopHost host, Song s) {
         host.note("host", "song library selects " + s.songId + " \"" + s.name + "\"");
-        NativeHelper.onSongLibSelected(s.songId, s.attachment, s.puId, s.courseId, 0.0f, s.favorite,
-                0, 0, 0, 0, s.name, "", "", "", "", "");
+        host.core().songLibSelected(s);
     }
 }
