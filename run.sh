@@ -50,7 +50,7 @@ case "$cmd" in
     demo)
         install_deps
         build
-        "$BUILD_DIR/bin/pipa" demo "$@"
+        "$BUILD_DIR/bin/pipa" demo --out "$BUILD_DIR/demo-out" "$@"
         ;;
     bench)
         install_deps

@@ -28,14 +28,14 @@ const char* const kHelp =
     "agreement, home with the ad and tips, the library choosing a song, its loading\n"
     "overlay and score pages, the demonstration to its end, the full view, a\n"
     "favourite marked and unmarked, practice with one mistake, the exit dialogs and\n"
-    "two back-key presses closing the app. Writes to build/demo-out/: a numbered\n"
-    "snapshot per stage, demo.wav, trace.jsonl and summary.txt, and ends with the\n"
-    "summary. A stage not reached is exit status 1.\n"
+    "two back-key presses closing the app. Writes to pipa-demo-out/ in the current\n"
+    "folder: a numbered snapshot per stage, demo.wav, trace.jsonl and summary.txt,\n"
+    "and ends with the summary. A stage not reached is exit status 1.\n"
     "\n"
     "  --server URL      use a running content server instead of our own\n"
     "  --content DIR     serve DIR (laid out like examples/server) instead\n"
     "  --song-file FILE  the learner chooses FILE, served as a song without pages\n"
-    "  --out DIR         write there instead of build/demo-out/\n"
+    "  -o, --out DIR     write there instead of pipa-demo-out/\n"
     "  --no-tour         only the scripted events given (--tap, --song, ...),\n"
     "                    for --seconds (default 6)\n"
     "\n"
@@ -50,7 +50,7 @@ struct DemoArgs {
     std::string server;
     std::string content = pipa::hostsim::ContentServerProcess::fixturesDir();
     std::string songFile;
-    std::string out = std::string(PIPA_BINARY_DIR) + "/demo-out/";
+    std::string out = "pipa-demo-out/";
     bool tour = true;
     std::vector<std::string> rest;  // for the desktop host
 };
@@ -63,7 +63,7 @@ bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
             out.tour = false;
             continue;
         }
-        if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out") {
+        if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
             out.rest.push_back(a);
             continue;
         }
@@ -73,7 +73,7 @@ bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
             return false;
         }
         const std::string& v = args[++i];
-        if (a == "--out") {
+        if (a == "--out" || a == "-o") {
             out.out = v.empty() || v.back() == '/' ? v : v + "/";
             continue;
         }
@@ -136,9 +136,12 @@ int runDemo(const std::vector<std::string>& userArgs) {
     if (!readArgs(userArgs, demo))
         return 2;
 
-    const std::string& out = demo.out;
-    const std::string writable = out + "app/";
+    // The app is given absolute paths, as the platform gives them.
     std::error_code error;
+    std::string out = std::filesystem::absolute(demo.out, error).string();
+    if (!out.empty() && out.back() != '/')
+        out += '/';
+    const std::string writable = out + "app/";
     std::filesystem::create_directories(out, error);
     if (error) {
         std::fprintf(stderr, "pipa demo: --out %s: %s\n", out.c_str(), error.message().c_str());

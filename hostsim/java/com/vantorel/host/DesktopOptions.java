@@ -18,8 +18,8 @@ final class DesktopOptions {
         }
     }
 
-    String writablePath = "pipa-desktop-out/";
-    String resourceRoot = "assets/";
+    String writablePath = folder("pipa-desktop-out");
+    String resourceRoot = folder("assets");
     int frameWidth = 720;
     int frameHeight = 1280;
     double fps = 60.0;
@@ -134,8 +134,8 @@ final class DesktopOptions {
     private void set(String flag, String v) {
         switch (flag) {
             case "--program": program = v; break;
-            case "--writable": writablePath = v.endsWith("/") ? v : v + "/"; break;
-            case "--assets": resourceRoot = v.endsWith("/") ? v : v + "/"; break;
+            case "--writable": writablePath = folder(v); break;
+            case "--assets": resourceRoot = folder(v); break;
             case "--frame": {
                 String[] wh = v.split("x", -1);
                 if (wh.length != 2) throw new NumberFormatException(v);
@@ -197,6 +197,12 @@ final class DesktopOptions {
             default: throw new IllegalArgumentException("unknown option " + flag);
         }
         events.add(new Event(t, kind, parts));
+    }
+
+    /** A folder as the platform hands it to the engine: absolute, ending with a separator. */
+    static String folder(String path) {
+        String absolute = java.nio.file.Paths.get(path).toAbsolutePath().normalize().toString();
+        return absolute.endsWith("/") ? absolute : absolute + "/";
     }
 
     static float[] point(String xy) {
