@@ -77,6 +77,10 @@ void workerLoop(std::shared_ptr<HttpClient::State> state, bool immediate) {
             queue.pop_front();
             settings = state->settings;
         }
+        if (request->getConnectTimeout() > 0)
+            settings.connectTimeout = request->getConnectTimeout();
+        if (request->getReadTimeout() > 0)
+            settings.readTimeout = request->getReadTimeout();
         auto result = std::make_shared<HttpTransferResult>(
             performHttpTransfer(*request, settings, state->stopping));
         MainThreadQueue::getInstance().post(

@@ -37,6 +37,13 @@ public:
     Ref* getUserData() const { return userData_; }
     void setResponseCallback(ResponseCallback callback) { callback_ = std::move(callback); }
     const ResponseCallback& getResponseCallback() const { return callback_; }
+    // Seconds for this transfer alone; 0 (the default) takes the client's.
+    void setTimeouts(int connectSeconds, int readSeconds) {
+        connectTimeout_ = connectSeconds;
+        readTimeout_ = readSeconds;
+    }
+    int getConnectTimeout() const { return connectTimeout_; }
+    int getReadTimeout() const { return readTimeout_; }
 
 private:
     Type type_ = Type::GET;
@@ -46,6 +53,8 @@ private:
     std::string tag_;
     Ref* userData_ = nullptr;
     ResponseCallback callback_;
+    int connectTimeout_ = 0;
+    int readTimeout_ = 0;
 };
 
 // What came back for one request, handed to its callback on the main thread.

@@ -1,5 +1,7 @@
 #include "stage/ref.h"
 
+#include <cassert>
+
 #include "stage/autorelease_pool.h"
 
 namespace stage {
@@ -11,8 +13,9 @@ void Ref::retain() {
 }
 
 void Ref::release() {
-    if (refCount_ == 0)
-        return;
+    // A count of 0 here means a release of an object already deleted: reading it
+    // is itself the fault, so only a debug build stops on it.
+    assert(refCount_ > 0 && "release of an object with no reference left");
     if (--refCount_ == 0)
         delete this;
 }

@@ -104,8 +104,8 @@ void AttachmentEngine::download(const std::string& url, const std::string& name,
     });
     auto* client = stage::HttpClient::getInstance();
     if (immediate) {
-        client->setTimeoutForConnect(kConnectTimeoutSeconds);
-        client->setTimeoutForRead(kReadTimeoutSeconds);
+        // This download's own limits: other transfers keep the client's.
+        request->setTimeouts(kConnectTimeoutSeconds, kReadTimeoutSeconds);
         client->sendImmediate(request);
     } else {
         client->send(request);

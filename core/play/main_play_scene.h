@@ -254,5 +254,6 @@ private:
     void forgetStaffView();
 };
 
-// Set once the play scene's set-up has begun; never cleared.
+// The play scene from the start of its set-up until it is destroyed; null
+// before and after. The host's native callbacks act on it.
 extern MainPlayScene* currentPlayScene;

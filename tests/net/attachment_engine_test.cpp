@@ -61,6 +61,9 @@ protected:
 TEST_F(AttachmentEngineTest, DownloadsOnceAndAnswersFromTheCacheAfterwards) {
     engine->getAttachment("12", "zither_12.xml");
     EXPECT_TRUE(delegate.events.empty());
+    // The download carries its own limits; later transfers keep the client's.
+    EXPECT_EQ(stage::HttpClient::getInstance()->getTimeoutForConnect(), 30);
+    EXPECT_EQ(stage::HttpClient::getInstance()->getTimeoutForRead(), 60);
     ASSERT_TRUE(pumpUntil([&] { return answered(); }));
     EXPECT_EQ(delegate.events, std::vector<std::string>{"success zither_12.xml"});
     EXPECT_EQ(readFile(cache.file("zither_12.xml")), fixture("12.xml"));

@@ -30,11 +30,12 @@ struct Outcome {
 
 // Sends a GET and records its response; the outcome lives until the test ends.
 std::shared_ptr<Outcome> get(const std::string& url, bool immediate = true,
-                             const std::string& tag = "t") {
+                             const std::string& tag = "t", int readTimeout = 0) {
     auto outcome = std::make_shared<Outcome>();
     auto* request = new stage::HttpRequest();
     request->setUrl(url);
     request->setTag(tag);
+    request->setTimeouts(0, readTimeout);
     request->setResponseCallback([outcome](stage::HttpClient*, stage::HttpResponse* response) {
         outcome->done = true;
         outcome->succeed = response->isSucceed();
@@ -121,12 +122,20 @@ TEST_F(HttpClientTest, BodyBeyondTheLimitFailsTheRequest) {
 }
 
 TEST_F(HttpClientTest, ReadTimeOutEndsAStalledTransfer) {
-    auto* client = stage::HttpClient::getInstance();
-    client->setTimeoutForRead(1);
-    auto stalled = get(base + "/attachment?id=12&fault=delay:6000");
-    ASSERT_TRUE(pumpUntil([&] { return stalled->done; }));
-    EXPECT_FALSE(stalled->succeed);
-    EXPECT_FALSE(stalled->error.empty());
+    // The client's limit for every transfer, or one transfer's own, which
+    // leaves the client's limit for the others as it was.
+    for (bool ownLimit : {false, true}) {
+        SCOPED_TRACE(ownLimit ? "the transfer's own limit" : "the client's limit");
+        auto* client = stage::HttpClient::getInstance();
+        if (!ownLimit)
+            client->setTimeoutForRead(1);
+        auto stalled = get(base + "/attachment?id=12&fault=delay:6000", true, "t", ownLimit ? 1 : 0);
+        ASSERT_TRUE(pumpUntil([&] { return stalled->done; }));
+        EXPECT_FALSE(stalled->succeed);
+        EXPECT_FALSE(stalled->error.empty());
+        EXPECT_EQ(client->getTimeoutForRead(), ownLimit ? 60 : 1);
+        stage::HttpClient::destroyInstance();
+    }
 }
 
 TEST_F(HttpClientTest, PostSendsItsBodyAndHeaders) {
