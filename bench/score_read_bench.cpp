@@ -21,7 +21,11 @@
 
 namespace {
 
-enum ScoreKind { kSingleStaff = 0, kTwoStaves = 1 };
+enum ScoreKind { kSingleStaff = 0, kTwoStaves = 1, kTwoParts = 2 };
+
+const char* kindName(ScoreKind kind) {
+    return kind == kSingleStaff ? "single staff" : kind == kTwoStaves ? "two staves" : "two parts";
+}
 
 std::string noteXml(int key, int staff) {
     static const char* steps[] = {"C", "C", "D", "D", "E", "F", "F", "G", "G", "A", "A", "B"};
@@ -35,14 +39,29 @@ std::string noteXml(int key, int staff) {
            std::to_string(staff) + "</staff>\n      </note>\n";
 }
 
-// A piano-style score: four quarters per measure on one staff, or four on
-// each of two staves joined by a backup. `notes` counts every note.
+// The measures of one part: four quarters per measure on one staff, or four
+// on each of two staves joined by a backup.
+std::string partMeasures(bool twoStaves, int notes);
+
+// A piano-style score of `notes` notes in all: one staff, two staves, or two
+// single-staff parts of half the notes each (their start times interleave,
+// which is what the note list's sort works hardest on).
 std::string generateScore(ScoreKind kind, int notes) {
     std::string text =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<score-partwise version=\"3.1\">\n"
-        "  <part-list><score-part id=\"P1\"><part-name>Pipa</part-name></score-part></part-list>\n"
-        "  <part id=\"P1\">\n";
-    int perMeasure = kind == kSingleStaff ? 4 : 8;
+        "  <part-list><score-part id=\"P1\"><part-name>Pipa</part-name></score-part>"
+        "<score-part id=\"P2\"><part-name>Pipa 2</part-name></score-part></part-list>\n";
+    if (kind != kTwoParts)
+        return text + "  <part id=\"P1\">\n" + partMeasures(kind == kTwoStaves, notes) +
+               "  </part>\n</score-partwise>\n";
+    return text + "  <part id=\"P1\">\n" + partMeasures(false, notes / 2) + "  </part>\n" +
+           "  <part id=\"P2\">\n" + partMeasures(false, notes - notes / 2) +
+           "  </part>\n</score-partwise>\n";
+}
+
+std::string partMeasures(bool twoStaves, int notes) {
+    std::string text;
+    int perMeasure = twoStaves ? 8 : 4;
     int written = 0;
     for (int m = 0; written < notes; ++m) {
         text += "    <measure number=\"" + std::to_string(m + 1) + "\">\n";
@@ -50,7 +69,7 @@ std::string generateScore(ScoreKind kind, int notes) {
             text +=
                 "      <attributes><divisions>4</divisions><key><fifths>2</fifths><mode>major"
                 "</mode></key><staves>" +
-                std::to_string(kind == kSingleStaff ? 1 : 2) + "</staves></attributes>\n" +
+                std::to_string(twoStaves ? 2 : 1) + "</staves></attributes>\n" +
                 "      <direction><direction-type><metronome><per-minute>96</per-minute>"
                 "</metronome></direction-type><sound tempo=\"96\"/></direction>\n";
         }
@@ -63,7 +82,7 @@ std::string generateScore(ScoreKind kind, int notes) {
         }
         text += "    </measure>\n";
     }
-    return text + "  </part>\n</score-partwise>\n";
+    return text;
 }
 
 // One file per kind and size, written once.
@@ -130,10 +149,10 @@ void BM_ScoreRead(benchmark::State& state) {
         static_cast<double>(notes),
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["vs_tinyxml2_load"] = readSeconds / loadSeconds;
-    state.SetLabel(kind == kSingleStaff ? "single staff" : "two staves");
+    state.SetLabel(kindName(kind));
 }
 BENCHMARK(BM_ScoreRead)
-    ->ArgsProduct({{kSingleStaff, kTwoStaves}, {1000, 10000, 100000}})
+    ->ArgsProduct({{kSingleStaff, kTwoStaves, kTwoParts}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond);
 
 long residentKiB(const char* field) {
@@ -171,7 +190,7 @@ void BM_ScoreMemory(benchmark::State& state) {
     state.counters["bytes_per_record_in_list"] = listBytes / notes;
     state.counters["peak_bytes_per_note"] = peakBytes / notes;
     state.counters["sizeof_SongBook"] = sizeof(SongBook);
-    state.SetLabel(kind == kSingleStaff ? "single staff" : "two staves");
+    state.SetLabel(kindName(kind));
 }
 BENCHMARK(BM_ScoreMemory)
     ->ArgsProduct({{kSingleStaff, kTwoStaves}, {100000}})

@@ -9,6 +9,6 @@
 // struck on, so the order must be this one and not any stable sort's.
 //
 // Returns the permutation: element k of the result is the original index of
-// the element that ends at position k. Only the swaps themselves cost work
-// (O((n + swaps) log n)); keys must not be NaN.
+// the element that ends at position k, found in O(n log n) without making the
+// loop's swaps (exchange_sort.cpp says how). Keys must not be NaN.
 std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys);

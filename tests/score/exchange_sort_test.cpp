@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <random>
 
 #include <tinyxml2.h>
@@ -46,6 +48,62 @@ TEST(ExchangeSort, SameOrderAsTheLiteralLoopOnRandomInput) {
             std::sort(keys.rbegin(), keys.rend());
         ASSERT_EQ(exchangeSortOrder(keys), literalExchangeSortOrder(keys)) << "round " << round;
     }
+}
+
+// The start times the reader makes of `parts` parts that each rise through
+// `notes` notes, chords of up to three equal times among them.
+std::vector<float> ascendingParts(int parts, int notes, std::mt19937& random) {
+    std::vector<float> keys;
+    for (int part = 0; part < parts; ++part) {
+        float time = 0;
+        for (int i = 0; i < notes; ++i) {
+            keys.push_back(time);
+            if (random() % 3 != 0)
+                time += 0.25f * static_cast<float>(1 + random() % 4);
+        }
+    }
+    return keys;
+}
+
+TEST(ExchangeSort, SameOrderAsTheLiteralLoopOnTheShapesScoresTake) {
+    std::mt19937 random(7);
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<float> keys;
+    };
+    std::vector<Case> cases = {
+        {"two equal keys before one smaller reverse", {1, 1, 0}},
+        {"two smaller keys after them keep them", {1, 1, 0, 0}},
+        {"minus and plus zero are one group", {0.0f, -0.0f, 0.0f, -1, -0.0f, -1, 0.0f}},
+        {"infinities", {inf, -inf, 1, inf, -inf, inf, 0, -inf}},
+        {"descending runs with ties", {3, 3, 2, 2, 2, 1, 1, 0, 3, 2, 2, 1, 0, 0}},
+    };
+    for (int parts = 1; parts <= 4; ++parts) {
+        for (int round = 0; round < 10; ++round)
+            cases.push_back({"ascending parts", ascendingParts(parts, 40 + round * 15, random)});
+    }
+    for (int run = 0; run < 20; ++run) {
+        std::vector<float> keys;
+        for (int i = 0; i < 30 + run * 7; ++i) keys.push_back(static_cast<float>(9 - (i % 10) / 2));
+        cases.push_back({"descending runs", keys});
+    }
+    for (const Case& c : cases) {
+        ASSERT_EQ(exchangeSortOrder(c.keys), literalExchangeSortOrder(c.keys))
+            << c.name << ", " << c.keys.size() << " keys";
+    }
+}
+
+TEST(ExchangeSort, AStableSortWouldGiveAnotherOrder) {
+    // The check above can fail: the loop's order of equal keys is not a stable
+    // sort's, and the difference decides which string a chord note is struck on.
+    const std::vector<float> keys = {1, 1, 0};
+    std::vector<size_t> stable = {0, 1, 2};
+    std::stable_sort(stable.begin(), stable.end(),
+                     [&](size_t a, size_t b) { return keys[a] < keys[b]; });
+    EXPECT_EQ(stable, (std::vector<size_t>{2, 0, 1}));
+    EXPECT_EQ(literalExchangeSortOrder(keys), (std::vector<size_t>{2, 1, 0}));
+    EXPECT_EQ(exchangeSortOrder(keys), (std::vector<size_t>{2, 1, 0}));
 }
 
 // Start times in the order the reader produces them before its sort.
