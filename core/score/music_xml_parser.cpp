@@ -1,5 +1,6 @@
 #include "core/score/music_xml_parser.h"
 
+#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -23,11 +24,28 @@ bool loadDocument(std::vector<uint8_t>& bytes, tinyxml2::XMLDocument& document) 
         stage::log("score not read: %s", problem.c_str());
         return false;
     }
-    if (document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
-        tinyxml2::XML_SUCCESS) {
+    const tinyxml2::XMLError parsed =
+        document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // The document holds its own copy: the file's bytes go at once, so a reading
+    // never holds the text twice beside the records.
+    std::vector<uint8_t>().swap(bytes);
+    if (parsed != tinyxml2::XML_SUCCESS) {
         stage::log("score not read: %s", document.ErrorStr());
         return false;
     }
+    return true;
+}
+
+// The file's size, or -1 when it cannot be found out.
+long long fileSize(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+}
+
+bool tooLarge(long long size) {
+    if (size <= static_cast<long long>(kMaxScoreBytes))
+        return false;
+    stage::log("score not read: %lld bytes, over the %zu a score may have", size, kMaxScoreBytes);
     return true;
 }
 
@@ -63,7 +81,8 @@ bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
     const stage::FileUtils& files = stage::FileUtils::getInstance();
     std::vector<uint8_t> bytes;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (files.getDataFromFile(path, bytes) && loadDocument(bytes, document))
+    if (!tooLarge(fileSize(path)) && files.getDataFromFile(path, bytes) &&
+        loadDocument(bytes, document))
         return true;
     files.removeFile(path);
     return false;
@@ -79,14 +98,17 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
         return false;
     const stage::FileUtils& files = stage::FileUtils::getInstance();
     std::vector<uint8_t> bytes;
-    if (files.getDataFromFile(path, bytes)) {
+    if (tooLarge(fileSize(path))) {
+        lastOutcome = ScoreReadOutcome::TooLarge;
+    } else if (files.getDataFromFile(path, bytes)) {
         readScoreBytes(std::move(bytes), notes);
     } else {
         stage::log("score not read: cannot read %s", path.c_str());
         lastOutcome = ScoreReadOutcome::NotLoaded;
     }
     // Only a file that cannot be a score is deleted, so that it is fetched again.
-    if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart) {
+    if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart ||
+        lastOutcome == ScoreReadOutcome::TooLarge) {
         files.removeFile(path);
     }
     return lastOutcome == ScoreReadOutcome::Read;
@@ -95,6 +117,8 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
 ScoreReadOutcome MusicXMLParser::readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes) {
     if (notes == nullptr)
         return lastOutcome = ScoreReadOutcome::NotLoaded;
+    if (tooLarge(static_cast<long long>(bytes.size())))
+        return lastOutcome = ScoreReadOutcome::TooLarge;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!loadDocument(bytes, document))
         return lastOutcome = ScoreReadOutcome::NotLoaded;

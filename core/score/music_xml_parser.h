@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,8 +16,14 @@ enum class ScoreReadOutcome {
     NoPart,     // no root element, or a root without "part"
     NoRecords,  // read, but no note or rest was produced
     NotFinite,  // times or positions would not be finite numbers; refused
+    TooLarge,   // a file over kMaxScoreBytes, refused before it is read
     Read,       // at least one record
 };
+
+// The largest score file read: 16 times the largest real score we know of,
+// and a bound on what a reading may cost a phone (the file, the parsed
+// document and the records together stay within a few times this).
+constexpr size_t kMaxScoreBytes = 16u * 1024u * 1024u;
 
 // Reads a partwise MusicXML score into a time-ordered list of SongBook records.
 // A process-wide object that lives until the process ends.
@@ -29,7 +36,8 @@ public:
     virtual bool isXMLAvailableAtPath(const std::string& path);
     // Fills `notes` with SongBook records sorted by start time; true when there
     // is at least one. A file that does not load or has no part is deleted (so
-    // that it is fetched again) and `notes` is left as it was.
+    // that it is fetched again) and `notes` is left as it was; so is a file
+    // over kMaxScoreBytes, which is never read into memory.
     virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
     virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
 

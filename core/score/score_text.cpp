@@ -1,6 +1,7 @@
 #include "core/score/score_text.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -69,7 +70,31 @@ struct CharacterReference {
     const uint8_t* significant = nullptr;  // where the kept digits begin
 };
 
-CharacterReference inspectCharacterReference(const uint8_t* at, const uint8_t* end) {
+// Where the reader's search for a reference's ';' ends, and how far the digit
+// runs before that ';' reach back. Many "&#" before one stop share it, so each
+// is found once for the whole text, keeping the scan linear.
+struct ReferenceStops {
+    const uint8_t* searchedFrom = nullptr;
+    const uint8_t* stop = nullptr;  // first ';', '<' or NUL at or after searchedFrom
+    const uint8_t* decimalRun = nullptr;  // start of the decimal digits ending at stop
+    const uint8_t* hexRun = nullptr;      // start of the hexadecimal digits ending at stop
+};
+
+const uint8_t* digitRunBefore(const uint8_t* stop, const uint8_t* floor, bool hex) {
+    const uint8_t* run = stop;
+    while (run > floor) {
+        const uint8_t c = run[-1];
+        const bool digit = (c >= '0' && c <= '9') ||
+                           (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        if (!digit)
+            break;
+        --run;
+    }
+    return run;
+}
+
+CharacterReference inspectCharacterReference(const uint8_t* textBegin, const uint8_t* at,
+                                             const uint8_t* end, ReferenceStops& stops) {
     CharacterReference ref;
     const uint8_t* digits = at + 2;
     // Only a small x makes it hexadecimal, as for the reader.
@@ -77,18 +102,20 @@ CharacterReference inspectCharacterReference(const uint8_t* at, const uint8_t* e
     if (hex)
         ++digits;
     const size_t limit = hex ? 7u : 9u;
-    const auto isDigit = [hex](uint8_t c) {
-        return (c >= '0' && c <= '9') ||
-               (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
-    };
     // The text the reader searches for the ';' ends at the next markup.
-    const uint8_t* semicolon = digits;
-    while (semicolon < end && *semicolon != ';' && *semicolon != '<' && *semicolon != '\0')
-        ++semicolon;
+    if (stops.stop == nullptr || digits > stops.stop || digits < stops.searchedFrom) {
+        const uint8_t* stop = digits;
+        while (stop < end && *stop != ';' && *stop != '<' && *stop != '\0') ++stop;
+        stops.searchedFrom = digits;
+        stops.stop = stop;
+        stops.decimalRun = stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, false) : stop;
+        stops.hexRun = stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, true) : stop;
+    }
+    const uint8_t* semicolon = stops.stop;
     if (semicolon == end || *semicolon != ';')
         return ref;  // no ';': nothing is evaluated
-    const uint8_t* run = semicolon;
-    while (run > digits && isDigit(run[-1])) --run;
+    const uint8_t* longest = hex ? stops.hexRun : stops.decimalRun;
+    const uint8_t* run = longest > digits ? longest : digits;
     if (run > digits) {
         // Not a reference, but the digits before the ';' are still walked.
         ref.safe = static_cast<size_t>(semicolon - run) <= limit;
@@ -125,6 +152,7 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
     std::vector<uint8_t> out;
     const uint8_t* copiedUpTo = begin;
     bool removed = false;
+    ReferenceStops stops;
     const uint8_t* at = body;
     while (at < end) {
         if (*at == '&') {
@@ -132,7 +160,7 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
                 ++at;
                 continue;
             }
-            const CharacterReference ref = inspectCharacterReference(at, end);
+            const CharacterReference ref = inspectCharacterReference(begin, at, end, stops);
             if (!ref.safe) {
                 problem = "numeric character reference too long";
                 return false;
@@ -174,6 +202,49 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
         bytes.swap(out);
     }
     return true;
+}
+
+// MusicXML elements carry a handful of attributes; the reader checks each new
+// one against all before it, so thousands on one element cost quadratic time.
+// One linear pass finds such an element before the reader sees it.
+bool hasElementWithTooManyAttributes(const uint8_t* begin, const uint8_t* end) {
+    const uint8_t* at = begin;
+    while (at < end) {
+        const void* hit = std::memchr(at, '<', static_cast<size_t>(end - at));
+        if (hit == nullptr)
+            return false;
+        at = static_cast<const uint8_t*>(hit);
+        const char* close = nullptr;
+        if (startsWith(at, end, "<!--"))
+            close = "-->";
+        else if (startsWith(at, end, "<![CDATA["))
+            close = "]]>";
+        else if (startsWith(at, end, "<?"))
+            close = "?>";
+        if (close != nullptr) {
+            const uint8_t* after = find(at + 2, end, close);
+            at = after == end ? end : after + std::strlen(close);
+            continue;
+        }
+        // A tag (or a declaration): '=' outside quoted values counts attributes.
+        size_t attributes = 0;
+        uint8_t quote = 0;
+        for (++at; at < end; ++at) {
+            const uint8_t c = *at;
+            if (quote != 0) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMaxAttributesPerElement)
+                    return true;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -220,6 +291,11 @@ bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem) {
         bytes.swap(utf8);
     } else if (looksLikeUtf16WithoutBom(bytes)) {
         problem = "UTF-16 text without a byte-order mark";
+        return false;
+    }
+    if (hasElementWithTooManyAttributes(bytes.data(), bytes.data() + bytes.size())) {
+        problem = "an element with more than " + std::to_string(kMaxAttributesPerElement) +
+                  " attributes";
         return false;
     }
     return cleanMarkup(bytes, problem);

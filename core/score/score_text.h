@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// Far above what any MusicXML element carries.
+constexpr size_t kMaxAttributesPerElement = 100;
 
 // Turns the bytes of a score file into text the XML reader accepts, or says
 // why it cannot. Notation programs write files the reader would refuse:
@@ -11,7 +15,9 @@
 // declaration stays). Numeric character references longer than any Unicode
 // character needs are refused, because the reader cannot evaluate them safely.
 // False (with `problem` set) for UTF-16 without a byte-order mark, UTF-16 that
-// does not transcode, and such references.
+// does not transcode, such references, and an element with more attributes
+// than kMaxAttributesPerElement (the reader would take quadratic time on it).
+// Linear in the size of the text.
 bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem);
 
 // Exposed for tests: the UTF-16 part alone. False for an odd length or an

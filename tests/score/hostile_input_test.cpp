@@ -1,0 +1,105 @@
+// Inputs built to make the reader slow or greedy: each reads, or is refused
+// with its outcome, and a file too big for a phone is never read into memory.
+// (How long they take is measured by bench/hostile_score_bench.cpp.)
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/score/score_test_support.h"
+
+using namespace pipa::test;
+
+namespace {
+
+ScoreReadOutcome lastOutcome() {
+    return MusicXMLParser::getInstance()->getLastOutcome();
+}
+
+std::string oneNote(const std::string& attributes = "") {
+    return "<note" + attributes + "><pitch><step>C</step><octave>5</octave></pitch>"
+           "<duration>1</duration></note>";
+}
+
+std::string withAttributes(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=\"1\"";
+    return text;
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    text.reserve(piece.size() * static_cast<size_t>(times));
+    for (int i = 0; i < times; ++i) text += piece;
+    return text;
+}
+
+TEST(HostileScores, EachReadsOrIsRefusedWithItsOutcome) {
+    const std::string head = divisions(1);
+    struct Case {
+        const char* what;
+        std::string content;
+        ScoreReadOutcome outcome;
+    } cases[] = {
+        {"many references that never end",
+         partwise({part({measure(head + oneNote() +
+                                 "<direction><direction-type><words>" + repeated("&#", 100000) +
+                                 "</words></direction-type></direction>")})}),
+         ScoreReadOutcome::Read},
+        {"many references sharing one end",
+         partwise({part({measure(head + oneNote() + "<direction><direction-type><words>" +
+                                 repeated("&#", 50000) + "1;</words></direction-type></direction>")})}),
+         ScoreReadOutcome::Read},
+        {"as many attributes as an element may have",
+         partwise({part({measure(head + oneNote(withAttributes(100)))})}), ScoreReadOutcome::Read},
+        {"one attribute more", partwise({part({measure(head + oneNote(withAttributes(101)))})}),
+         ScoreReadOutcome::NotLoaded},
+        {"thousands of attributes, one quoted value holding '>' and '='",
+         partwise({part({measure(head + oneNote(" t=\"a>b=c\"" + withAttributes(30000)))})}),
+         ScoreReadOutcome::NotLoaded},
+        {"'=' in text and comments is no attribute",
+         partwise({part({measure(head + "<!--" + repeated("x=1 ", 500) + "-->" + oneNote() +
+                                 "<direction><direction-type><words>" + repeated("a=b ", 500) +
+                                 "</words></direction-type></direction>")})}),
+         ScoreReadOutcome::Read},
+        {"start times that descend through one measure",
+         partwise({part({measure(head + "<forward><duration>5000</duration></forward>" +
+                                 repeated(oneNote() + "<backup><duration>2</duration></backup>",
+                                          2000))})}),
+         ScoreReadOutcome::Read},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadScore score;
+        score.read(c.content);
+        EXPECT_EQ(lastOutcome(), c.outcome);
+    }
+}
+
+TEST(HostileScores, AFileOverTheLimitIsRefusedUnreadAndDeleted) {
+    ReadScore score;
+    const std::string path = score.dir().file("huge.xml");
+    {
+        // A valid score padded with white space past the limit.
+        std::ofstream out(path, std::ios::binary);
+        const std::string text = partwise({part({measure(divisions(1) + oneNote())})});
+        out << text << std::string(kMaxScoreBytes + 1 - text.size(), ' ');
+    }
+    stage::Array* notes = stage::Array::create();
+    EXPECT_FALSE(MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes));
+    EXPECT_EQ(lastOutcome(), ScoreReadOutcome::TooLarge);
+    EXPECT_TRUE(notes->empty());
+    EXPECT_FALSE(std::ifstream(path).good()) << "fetched again rather than kept";
+
+    std::vector<uint8_t> bytes(kMaxScoreBytes + 1, ' ');
+    EXPECT_EQ(MusicXMLParser::getInstance()->readScoreBytes(bytes, notes),
+              ScoreReadOutcome::TooLarge);
+    std::string exact = partwise({part({measure(divisions(1) + oneNote())})});
+    exact.resize(kMaxScoreBytes, ' ');
+    EXPECT_EQ(MusicXMLParser::getInstance()->readScoreBytes(
+                  std::vector<uint8_t>(exact.begin(), exact.end()), notes),
+              ScoreReadOutcome::Read)
+        << "a score of exactly the limit is read";
+}
+
+}  // namespace
