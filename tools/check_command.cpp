@@ -1,0 +1,136 @@
+// `pipa check FILE`: where the app plays a score differently from its notation,
+// measure by measure, for the people who write the scores.
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "stage/autorelease_pool.h"
+#include "stage/file_utils.h"
+#include "stage/log.h"
+#include "tools/check_report.h"
+#include "tools/check_score.h"
+#include "tools/subcommand.h"
+
+namespace {
+
+const char kHelp[] =
+    "usage: pipa check FILE [--json] [--verbose]\n"
+    "\n"
+    "Reads the MusicXML score FILE with the app's own reader and tells, measure by\n"
+    "measure, where the app will play it differently from what is written:\n"
+    "  dropped     pitched notes outside keys 45 to 86 (MIDI note numbers, middle C\n"
+    "              60), which the reader leaves out\n"
+    "  tempo       measures played at another tempo than their marks say: the app\n"
+    "              keeps the first tempo mark it finds for the whole score\n"
+    "  transpose   a part for a transposing instrument: the app plays the written\n"
+    "              pitches, not the sounding ones\n"
+    "  repeat      a repeat that is not played out: the app plays straight through\n"
+    "  ending      an ending that the app plays in turn with the others\n"
+    "  jump        a D.C. or D.S. that the app does not follow\n"
+    "  practice    notes outside keys 57 to 81: the practice button is hidden\n"
+    "  chord       a chord whose notes the demonstration strikes one a frame (60\n"
+    "              frames a second) over more than 30 ms\n"
+    "  wheel-lost  a wheel-finger mark that reaches no struck note\n"
+    "and, as it is written, where the wheel finger applies (wheel). A score marks\n"
+    "the wheel finger with a direction whose other-direction text is WheelFinger,\n"
+    "just before the note; it holds for that note only.\n"
+    "\n"
+    "A summary follows: the notes and rests the app plays, the notes it drops, the\n"
+    "duration (seconds from the first note to the end of the last one the\n"
+    "demonstration plays) and whether the practice button shows. Measures are\n"
+    "named by their written number, or by their place in the part when they have\n"
+    "none; a part is named (by its id) only in scores of several parts.\n"
+    "\n"
+    "  --json     one JSON object per line instead: for each finding \"measure\" (its\n"
+    "             place in the part, from 1), \"number\" (its written number, when it\n"
+    "             has one), \"part\" (the part's id, or its place from 1; absent when\n"
+    "             the finding holds for every part), \"kind\" (as above), \"differs\"\n"
+    "             (false for wheel only) and the kind's details: \"count\", \"keys\"\n"
+    "             (dropped, practice, chord, wheel; wheel-lost has a count only),\n"
+    "             \"through\", \"written\", \"played\" (tempo: the last measure of the\n"
+    "             run and the two tempi in quarter notes a minute), \"semitones\"\n"
+    "             (transpose: sounding minus written), \"from\", \"times\" (repeat),\n"
+    "             \"ending\" (its number), \"jump\" (D.C. or D.S.), \"spread\" (chord:\n"
+    "             seconds from its first strike to its last); then {\"kind\":\n"
+    "             \"summary\", \"plays\": \"as written\"|\"differently\"|\"not at all\",\n"
+    "             \"differences\", \"notes\", \"rests\", \"dropped\", \"duration\" (seconds),\n"
+    "             \"practice\" (true when the button shows)}\n"
+    "  --verbose  also print the reader's own log lines, on stderr\n"
+    "  -h, --help this text\n"
+    "\n"
+    "Exit 0 when the app plays the score as written, 1 when it plays it differently\n"
+    "or not at all (the score reads but has no note the app keeps), 2 for a usage\n"
+    "error or a score that does not read (one line on stderr). FILE is only read.\n";
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "pipa check: %s; try 'pipa check --help'\n", what.c_str());
+    return 2;
+}
+
+int runCheck(const std::vector<std::string>& args) {
+    std::string file;
+    bool json = false;
+    bool verbose = false;
+    bool optionsEnded = false;
+    for (const std::string& arg : args) {
+        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
+            std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (!optionsEnded && arg == "--json") {
+            json = true;
+        } else if (!optionsEnded && arg == "--verbose") {
+            verbose = true;
+        } else if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            return usageError("unknown option '" + arg + "'");
+        } else if (file.empty()) {
+            file = arg;
+        } else {
+            return usageError("one FILE only, '" + arg + "' is a second one");
+        }
+    }
+    if (file.empty())
+        return usageError("no FILE given");
+
+    std::error_code error;
+    if (!std::filesystem::exists(file, error))
+        return usageError(file + ": no such file");
+    if (std::filesystem::is_directory(file, error))
+        return usageError(file + ": a folder, not a file");
+    std::vector<uint8_t> bytes;
+    errno = 0;
+    if (!stage::FileUtils::getInstance().getDataFromFile(file, bytes))
+        return usageError(file + ": cannot be read (" + std::strerror(errno) + ")");
+
+    stage::setPlatformLogMuted(!verbose);
+    const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
+    stage::AutoreleasePool::getInstance().drain();
+    if (check.faulty) {
+        std::fprintf(stderr, "pipa check: %s: cannot check it, a fault of pipa check: %s\n",
+                     file.c_str(), check.problem.c_str());
+        return 2;
+    }
+    if (!check.readable())
+        return usageError(file + ": not a readable score: " + check.problem);
+    if (json) {
+        pipa::tools::printCheckJson(check, stdout);
+    } else {
+        pipa::tools::printCheckText(check, stdout);
+    }
+    std::fflush(stdout);
+    return check.outcome == ScoreReadOutcome::Read && check.differences() == 0 ? 0 : 1;
+}
+
+const pipa::tools::Registration kCheck({"check",
+                                        "tell where the app plays a score differently from its "
+                                        "notation",
+                                        runCheck});
+
+}  // namespace

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/score/music_xml_parser.h"
+
+namespace pipa::tools {
+
+// What the app does with a score where that is not what the notation says.
+// Every kind but Wheel is a difference; Wheel says where the wheel finger
+// applies, which the app does as written.
+enum class FindingKind {
+    Dropped,    // pitched notes outside the reader's keys, never played
+    Tempo,      // measures played at another tempo than the marks say
+    Transpose,  // a transposing part, played at written pitch
+    Ending,     // an ending played in turn with the others
+    Repeat,     // a repeat that is not played out
+    Jump,       // a da capo or dal segno that is not followed
+    Practice,   // notes outside the practice range: the practice button is hidden
+    Chord,      // a chord struck one note per frame over more than 30 ms
+    WheelLost,  // a wheel-finger mark that reaches no note
+    Wheel,      // a note played with the wheel finger
+};
+
+const char* findingKindName(FindingKind kind);
+bool isDifference(FindingKind kind);
+
+struct Finding {
+    FindingKind kind = FindingKind::Dropped;
+    int part = -1;            // index into ScoreCheck::partIds; -1 for every part
+    int measure = 0;          // ordinal within the part, from 1
+    int through = 0;          // last measure of a range (Tempo); otherwise `measure`
+    std::vector<int> keys;    // Dropped, Practice, Chord, Wheel
+    int count = 0;            // notes (Dropped, Practice, Chord, Wheel) or marks (WheelLost)
+    int writtenTempo = 0;     // Tempo
+    int playedTempo = 0;      // Tempo
+    int semitones = 0;        // Transpose: sounding minus written
+    int repeatFrom = 0;       // Repeat: the measure the repeat goes back to
+    int repeatTimes = 0;      // Repeat: how often the section is written to be played
+    std::string label;        // Ending: its number text; Jump: "D.C." or "D.S."
+    float spreadSeconds = 0;  // Chord: first to last strike
+};
+
+struct ScoreCheck {
+    ScoreReadOutcome outcome = ScoreReadOutcome::NotRead;
+    // Why the score does not read (outcome NotLoaded, NoPart, NotFinite), or a
+    // fault of the check itself (outcome Read with `faulty`).
+    std::string problem;
+    bool faulty = false;
+
+    std::vector<std::string> partIds;  // the part elements' ids ("" when absent)
+    // Per part, the measures' written numbers ("" when absent), by ordinal - 1.
+    std::vector<std::vector<std::string>> measureNumbers;
+    std::vector<Finding> findings;  // by measure, then part, then kind
+
+    int notes = 0;  // pitched records the app keeps
+    int rests = 0;
+    int dropped = 0;            // pitched notes the reader drops
+    float durationSeconds = 0;  // end of the last record the demonstration plays
+    bool practiceShown = false;
+
+    bool readable() const {
+        return !faulty &&
+               (outcome == ScoreReadOutcome::Read || outcome == ScoreReadOutcome::NoRecords);
+    }
+    int differences() const;
+};
+
+// Reads the bytes of a score with the app's reader and compares what it kept
+// with the document it came from.
+ScoreCheck checkScore(const std::vector<uint8_t>& bytes);
+
+}  // namespace pipa::tools
