@@ -123,9 +123,10 @@ void BaseAudioEngine::fadeOut(int soundId) {
 }
 
 void BaseAudioEngine::update(float dt) {
-    advanceFades(dt);
+    const float scaled = timeScale_ == 1.0f ? dt : dt * timeScale_;
+    advanceFades(scaled);
     retireFades();
-    advanceSlides(dt);
+    advanceSlides(scaled);
 }
 
 void BaseAudioEngine::advanceFades(float dt) {

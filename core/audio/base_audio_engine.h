@@ -23,6 +23,10 @@ public:
 
     void update(float dt) override;
     bool init() override;
+    // Fades and slides advance at this many seconds per second of the frame
+    // clock, so that they follow a demonstration played slower or faster.
+    void setTimeScale(float scale) { timeScale_ = scale; }
+    float getTimeScale() const { return timeScale_; }
     virtual void preloadEffects() {}
 
     // Host sound calls; each is skipped when the host lacks the method.
@@ -67,4 +71,5 @@ private:
 
     stage::Array* fades_;
     stage::Array* slides_;
+    float timeScale_ = 1.0f;
 };

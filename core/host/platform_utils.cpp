@@ -58,6 +58,10 @@ void PlatformUtils::onSongLibPlayEnd() {
     HostBridge::callVoid("onSongLibPlayEnd", "()V");
 }
 
+void PlatformUtils::onPassageProgress(int passage, int passes, float rate) {
+    HostBridge::callVoid("onPassageProgress", "(IIF)V", passage, passes, rate);
+}
+
 void PlatformUtils::showToast(std::string text) {
     HostBridge::callVoid("showToast", "(Ljava/lang/String;)V", text);
 }

@@ -211,8 +211,14 @@ void MainPlayScene::finishTouched(bool withClose) {
     if (dialog == nullptr)
         return;
     dialog->setDelegate(this);
-    dialog->addUIExitConfirmWithTitle(
-        sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
+    if (isLooping()) {
+        // A passage on a loop: the choices move between passages.
+        dialog->addUIExitConfirmWithSegment(loopPassage, static_cast<int>(passages.size()),
+                                            withClose);
+    } else {
+        dialog->addUIExitConfirmWithTitle(
+            sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
+    }
     addChild(dialog, kTagExitDialog, kTagExitDialog);
 }
 
@@ -227,6 +233,10 @@ void MainPlayScene::onCloseDialog() {
 }
 
 void MainPlayScene::onRestart() {
+    if (isLooping()) {
+        setPassageLoop(loopPassage);  // the passage from its start
+        return;
+    }
     if (sceneMode == kModePractice) {
         if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
             pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
@@ -244,7 +254,11 @@ void MainPlayScene::onRestart() {
 }
 
 void MainPlayScene::onSegment(int step) {
-    (void)step;
+    if (!isLooping())
+        return;
+    const int next = loopPassage + step;
+    if (next >= 0 && next < static_cast<int>(passages.size()))
+        setPassageLoop(next);
 }
 
 void MainPlayScene::onExitConfirm() {
@@ -263,6 +277,8 @@ void MainPlayScene::onExitConfirm() {
         playIndex = 0;
         soundingIndex = -1;
         handPosition = 0;
+        if (isLooping())
+            rewindToPassage();  // listening goes on with the passage
         sceneMode = kModeListening;
         changeUI();
     } else if (sceneMode == kModeListening) {
@@ -275,6 +291,7 @@ void MainPlayScene::onExitConfirm() {
             }
         }
         sceneMode = kModeHome;
+        loopPassage = -1;
         changeUI();
         forgetStaffView();
         tellHostSongViewEnded();

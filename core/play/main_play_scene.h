@@ -7,6 +7,7 @@
 #include "core/app/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
+#include "core/play/passages.h"
 #include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"
@@ -169,6 +170,17 @@ public:
     void finishTouched(bool withClose);
     void onSettingEnd(stage::Ref* sender);
 
+    // Passage practice (passage_practice.cpp): a passage on a loop, a playing
+    // rate and the speed trainer. Unused, everything plays as without them.
+    static constexpr float kMinPlaybackRate = 0.25f;
+    static constexpr float kMaxPlaybackRate = 1.5f;
+    void setPlaybackRate(float rate);
+    // -1 (or any index that is no passage) returns to the whole song.
+    void setPassageLoop(int passage);
+    // A step that is not positive turns the trainer off.
+    void setSpeedTrainer(float start, float step, float target);
+    bool isLooping() const { return loopPassage >= 0; }
+
     // State (the scene's files read and write these directly)
     stage::Size visibleSize;
     float edgeTB = 0.0f;
@@ -225,10 +237,27 @@ public:
     PFHTTPRequest* favoriteRequest = nullptr;
     StaffViewLayer* staffViewLayer = nullptr;  // child 1800 while a song is shown
 
+    // Passage practice
+    std::vector<Passage> passages;  // of the loaded song, cut when a loop is set
+    int loopPassage = -1;
+    float playbackRate = 1.0f;
+    bool trainerOn = false;
+    float trainerStep = 0.0f;
+    float trainerTarget = 1.0f;
+    int passesDone = 0;    // passes of the current loop
+    int cleanPasses = 0;   // of those, in practice, without a wrong position
+    bool passHadMistake = false;
+
     // The wall clock in whole seconds, replaceable so the back key's window can be tested.
     int64_t (*wallClockSeconds)() = nullptr;
 
 private:
+    // The end of what is played: the looped passage's, or the song's.
+    int playEndIndex() const;
+    // A loop's pass has ended: count it, let the trainer act, tell the host.
+    void passageDone();
+    // Starts the looped passage again from its first note.
+    void rewindToPassage();
     void scheduleTimer(float interval);
     void strikeHalfNote(SongBook* note);
     void silenceStruckNote();

@@ -130,8 +130,9 @@ void MainPlayScene::notesAutoPlay(stage::Array* list) {
 }
 
 void MainPlayScene::onTimer(float dt) {
-    playClock += dt;
-    const int count = noteCount();
+    // At the rate 1 the clock advances exactly by the frame's time.
+    playClock += playbackRate == 1.0f ? dt : dt * playbackRate;
+    const int count = playEndIndex();
     if (playIndex < count) {
         SongBook* note = noteAt(playIndex);
         SongBook* previous = noteAt(playIndex - 1);
@@ -154,12 +155,20 @@ void MainPlayScene::onTimer(float dt) {
         return;
     }
     const SongBook* last = noteAt(count - 1);
-    if (last != nullptr && !(playClock > last->endTime))
+    const float end = isLooping() ? passages[static_cast<size_t>(loopPassage)].endTime
+                                  : (last != nullptr ? last->endTime : 0.0f);
+    if (last != nullptr && !(playClock > end))
         return;
     if (soundingIndex >= 0) {
         setHalfWheelLit(false);
         wheelFingerLit = false;
         silenceStruckNote();
+    }
+    if (isLooping()) {
+        // The passage again, from the next frame on.
+        passageDone();
+        rewindToPassage();
+        return;
     }
     isAutoPlaying = false;
     setPlayToggleIndex(0);
@@ -239,7 +248,7 @@ void MainPlayScene::startPractice() {
     platform->cancelSimpleRecommendPW();
     isAutoPlaying = false;
     playClock = -1.0f;
-    playIndex = 0;
+    playIndex = isLooping() ? passages[static_cast<size_t>(loopPassage)].firstNote : 0;
     soundingIndex = -1;
     for (int& segment : pressedSegment) segment = -1;
     pauseAutoPlay();
@@ -247,8 +256,14 @@ void MainPlayScene::startPractice() {
 }
 
 void MainPlayScene::tipNoteToPress() {
-    const int count = noteCount();
-    for (;;) {
+    const int count = playEndIndex();
+    for (int rounds = 0;; ) {
+        if (playIndex >= count && isLooping() && rounds++ < 2) {
+            // The passage is played: the tips start again from its first note.
+            passageDone();
+            playIndex = passages[static_cast<size_t>(loopPassage)].firstNote;
+            continue;
+        }
         if (playIndex >= count) {
             finishTouched(true);
             return;

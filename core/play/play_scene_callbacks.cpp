@@ -11,4 +11,25 @@ JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSettingEnd(JNIEnv*, 
         currentPlayScene->onSettingEnd(nullptr);
 }
 
+// Passage practice, set by the host's player controls.
+JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setPlaybackRate(JNIEnv*, jclass,
+                                                                          jfloat rate) {
+    if (currentPlayScene != nullptr)
+        currentPlayScene->setPlaybackRate(rate);
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setPassageLoop(JNIEnv*, jclass,
+                                                                         jint passage) {
+    if (currentPlayScene != nullptr)
+        currentPlayScene->setPassageLoop(passage);
+}
+
+JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setSpeedTrainer(JNIEnv*, jclass,
+                                                                          jfloat start,
+                                                                          jfloat step,
+                                                                          jfloat target) {
+    if (currentPlayScene != nullptr)
+        currentPlayScene->setSpeedTrainer(start, step, target);
+}
+
 }  // extern "C"

@@ -83,6 +83,9 @@ void MainPlayScene::onSongLibSelected(stage::Ref* object) {
 void MainPlayScene::loadSong() {
     // A song still waiting for the samples gives way: only the latest choice plays.
     unschedule(kSongSamplesCheck);
+    // A new song plays whole; its passages are its own.
+    loopPassage = -1;
+    passages.clear();
     // Nor does a late favourite reply about the previous song mark this one.
     delete favoriteRequest;
     favoriteRequest = nullptr;

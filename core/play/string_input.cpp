@@ -124,6 +124,8 @@ void MainPlayScene::cancelPressString(int index) {
         stopStringShake(s);
     const bool practising = sceneMode == kModePractice;
     const bool expected = practising && index == soundingIndex;
+    if (practising && !expected)
+        passHadMistake = true;  // a wrong position: this pass does not count as clean
     if (wheelButtonHeld) {
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     } else {

@@ -84,8 +84,10 @@ public:
         lastLower_ = LastNote();
         currentStaff_ = 1;
         noteCount_ = 0;
+        measureNumber_ = 0;
         for (const XMLElement* measure = part->FirstChildElement("measure"); measure != nullptr;
              measure = measure->NextSiblingElement("measure")) {
+            ++measureNumber_;
             readDivisions(measure);
             if (!tempoFound_)
                 readTempo(measure);
@@ -268,6 +270,7 @@ private:
         record->tieStart = tieStart;
         record->tieStop = tieStop;
         record->technique = pendingText_;
+        record->measure = measureNumber_;
 
         if (chord) {
             record->position = last.position;
@@ -366,6 +369,7 @@ private:
 
     // Per part.
     float measureStart_ = 0;
+    int32_t measureNumber_ = 0;
     LastNote lastUpper_;
     LastNote lastLower_;
     int currentStaff_ = 1;

@@ -37,6 +37,9 @@ public:
     bool tieStart = false;
     bool tieStop = false;
     std::string technique;
+    // The measure the record came from: 1 for its part's first, counting the
+    // part's measures in order (passages are cut in these terms).
+    int32_t measure = 0;
 
 private:
     SongBook() = default;

@@ -28,6 +28,7 @@ const std::vector<std::string>& coreHostMethods() {
         "Ljava/lang/String;Ljava/lang/String;)V",
         "onUmengEvent (Ljava/lang/String;Ljava/lang/String;)V",
         "onSongLibPlayEnd ()V",
+        "onPassageProgress (IIF)V",
         "showToast (Ljava/lang/String;)V",
         "handleSimpleRecommendPW (Ljava/lang/String;I)V",
         "cancelSimpleRecommendPW ()V",

@@ -46,6 +46,10 @@ public class DefaultHost implements Host {
     }
 
     @Override
+    public void onPassageProgress(int passage, int passes, float rate) {
+    }
+
+    @Override
     public void onSongLibPlayEnd() {
     }
 

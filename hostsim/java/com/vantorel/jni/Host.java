@@ -19,6 +19,7 @@ public interface Host {
     // Analytics, messages, notices.
     void onUmengEvent(String event, String value);
     void onSongLibPlayEnd();
+    void onPassageProgress(int passage, int passes, float rate);
     void showToast(String text);
     void handleSimpleRecommendPW(String kind, int id);
     void cancelSimpleRecommendPW();

@@ -58,6 +58,10 @@ public final class HostBridge {
         host.onUmengEvent(event, value);
     }
 
+    public static void onPassageProgress(int passage, int passes, float rate) {
+        host.onPassageProgress(passage, passes, rate);
+    }
+
     public static void onSongLibPlayEnd() {
         host.onSongLibPlayEnd();
     }

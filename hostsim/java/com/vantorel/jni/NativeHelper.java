@@ -25,6 +25,15 @@ public final class NativeHelper {
 
     public static native void onVideoGuideComplete();
 
+    /** Passage practice: the demonstration's rate, 0.25 to 1.5 (1 as written). */
+    public static native void setPlaybackRate(float rate);
+
+    /** A passage to play on a loop, or -1 for the whole song. */
+    public static native void setPassageLoop(int passage);
+
+    /** The speed trainer of practice: from start, step after each clean pass, up to target. */
+    public static native void setSpeedTrainer(float start, float step, float target);
+
     public static native void onSongLibSelected(long songId, String digitalAudio, long puId,
             long boutiqueCourseId, float unusedF, int favorite, int u1, int u2, int u3, int u4,
             String name, String subName, String videoLink, String segment, String unusedS,
