@@ -1,36 +1,59 @@
 // `pipa notes FILE`: the note list the score reader makes of FILE, as JSON
 // lines, so that this reader can be compared with others.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "core/score/music_xml_parser.h"
 #include "core/score/song_book.h"
 #include "stage/array.h"
-#include "stage/autorelease_pool.h"
 #include "stage/log.h"
 #include "stage/utf8.h"
-#include "tools/scratch_dir.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
+#include "tools/user_score.h"
 
 namespace {
 
 const char kHelp[] =
-    "usage: pipa notes FILE\n"
+    "usage: pipa notes FILE [--verbose]\n"
     "\n"
-    "Reads the MusicXML score FILE as the app does and prints, on stdout, one JSON\n"
-    "object per note record in list order (sorted by start time) with the keys\n"
-    "noteId, key, staff, tempo, position, duration, startTime, endTime, mode,\n"
-    "technique, fifths, arpeggiate, grace, tieStart, tieStop; then a last line\n"
-    "{\"minNote\": N, \"maxNote\": M, \"ok\": true|false}.\n"
+    "Reads the MusicXML score FILE as the app does and prints on stdout one JSON\n"
+    "object per record of its note list, in list order (sorted by startTime):\n"
+    "  noteId      reading order of the note within its part, from 0 (rests count,\n"
+    "              notes the reader drops do not); two parts both start at 0\n"
+    "  key         MIDI note number of the sounding pitch (middle C = 60); -1 for\n"
+    "              a rest\n"
+    "  staff       staff number within the part (1 = upper)\n"
+    "  tempo       quarter notes per minute in force at the note\n"
+    "  position    start from the beginning of the part, in 32nd notes\n"
+    "  duration    notated length, in 32nd notes\n"
+    "  startTime   start in seconds from the beginning of the score (0). A note\n"
+    "              at T is struck at clock T by `pipa timeline`, T + 1 s after its\n"
+    "              start, and sounds at --at T+1 in `pipa snapshot --song`\n"
+    "  endTime     end in seconds, on the same base\n"
+    "  mode        the key signature's mode text\n"
+    "  technique   direction text the note takes from the score; \"WheelFinger\" is\n"
+    "              the wheel-finger (tremolo) mark, see below\n"
+    "  fifths      the key signature: sharps positive, flats negative\n"
+    "  arpeggiate, grace, tieStart, tieStop   notation flags\n"
+    "then {\"minNote\": N, \"maxNote\": M, \"ok\": true|false}: the lowest and highest\n"
+    "key (88 and 0 when there is none) and whether the reader made any record.\n"
     "\n"
-    "Exit 0 when the score gave records. Exit 1 when it did not load or has no\n"
-    "part (one line on stderr, nothing on stdout) or gave no records (the summary\n"
-    "line with ok false). FILE itself is never changed: a copy is read. The\n"
-    "reader's own log lines are not printed.\n";
+    "Pitched notes outside keys 45 to 86 are dropped, as the app drops them. A\n"
+    "note is a wheel-finger note when, in its measure, it is the next note (or\n"
+    "rest) after\n"
+    "  <direction><direction-type><other-direction>WheelFinger</other-direction>\n"
+    "  </direction-type></direction>\n"
+    "(another direction between them, except a metronome, takes the mark away).\n"
+    "\n"
+    "Options:\n"
+    "  --verbose    also print the engine's log lines on stderr\n"
+    "  -h, --help   print this help\n"
+    "\n"
+    "Exit status: 0 when the reader made records; 1 when the score did not load,\n"
+    "has no part or gave no record (one line on stderr says why; the summary line\n"
+    "is printed only for a score that loaded); 2 for a usage error. FILE is only\n"
+    "read, never changed.\n";
 
 // Bytes that are not UTF-8 (a Latin-1 file, a reference past Unicode) become
 // U+FFFD, so that every line stays valid JSON.
@@ -90,43 +113,30 @@ void printRecord(const SongBook& r) {
 }
 
 int runNotes(const std::vector<std::string>& args) {
-    if (int status = pipa::tools::helpOrUsageStatus(args, kHelp); status >= 0)
+    pipa::tools::ToolCommandLine line("pipa notes", {});
+    if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
-    const std::string& file = args[0];
-    pipa::tools::ScratchDir scratch("pipa-notes");
-    if (scratch.path().empty()) {
-        std::fprintf(stderr, "pipa notes: cannot make a temporary directory\n");
-        return 1;
-    }
-    std::string copy = scratch.path() + "score.xml";
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error) ||
-        !std::filesystem::copy_file(file, copy, error)) {
-        std::fprintf(stderr, "pipa notes: %s: the document did not load (cannot read it)\n",
-                     file.c_str());
-        return 1;
-    }
+    const std::string& file = line.operand(0);
+    if (!line.inputFile(file))
+        return 2;
+    // stderr carries the tool's one failure line unless the log is asked for.
+    stage::setPlatformLogMuted(!line.has("--verbose"));
 
-    // stderr carries the tool's one failure line and nothing else.
-    stage::setPlatformLogMuted(true);
-    stage::Array* notes = stage::Array::create();
-    notes->retain();
-    MusicXMLParser* parser = MusicXMLParser::getInstance();
-    bool ok = parser->getNotesFromMusicXMLAtPath(copy, notes);
-    ScoreReadOutcome outcome = parser->getLastOutcome();
-    int status = ok ? 0 : 1;
-    if (outcome == ScoreReadOutcome::NotLoaded || outcome == ScoreReadOutcome::NoPart) {
-        std::fprintf(stderr, "pipa notes: %s: %s\n", file.c_str(),
-                     outcome == ScoreReadOutcome::NoPart ? "the document has no part"
-                                                         : "the document did not load");
-    } else {
-        for (stage::Ref* object : *notes) printRecord(*static_cast<SongBook*>(object));
-        std::printf("{\"minNote\": %d, \"maxNote\": %d, \"ok\": %s}\n", parser->getMinNote(),
-                    parser->getMaxNote(), jsonBool(ok));
+    pipa::tools::UserScore score;
+    score.read(file);
+    const ScoreReadOutcome outcome = score.outcome();
+    // Records and the summary for a score that loaded, readable or not.
+    if (outcome == ScoreReadOutcome::Read || outcome == ScoreReadOutcome::NoRecords ||
+        outcome == ScoreReadOutcome::NotFinite) {
+        for (stage::Ref* object : *score.notes()) printRecord(*static_cast<SongBook*>(object));
+        std::printf("{\"minNote\": %d, \"maxNote\": %d, \"ok\": %s}\n", score.minNote(),
+                    score.maxNote(), jsonBool(outcome == ScoreReadOutcome::Read));
+        std::fflush(stdout);
     }
-    notes->release();
-    stage::AutoreleasePool::getInstance().drain();
-    return status;
+    if (outcome == ScoreReadOutcome::Read)
+        return 0;
+    std::fprintf(stderr, "pipa notes: %s: %s\n", file.c_str(), score.problem().c_str());
+    return 1;
 }
 
 const pipa::tools::Registration kNotes({"notes",

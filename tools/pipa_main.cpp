@@ -14,29 +14,48 @@ std::vector<Subcommand>& subcommands() {
 }  // namespace pipa::tools
 
 namespace {
-void printHelp() {
+
+void printUsage(FILE* out) {
     auto list = pipa::tools::subcommands();
     std::sort(list.begin(), list.end(),
               [](const auto& a, const auto& b) { return a.name < b.name; });
-    std::printf("usage: pipa COMMAND [ARGS...]\n\nCommands:\n");
+    std::fprintf(out,
+                 "usage: pipa COMMAND [ARGS...]\n"
+                 "       pipa --help | --version\n\nCommands:\n");
     for (const auto& command : list)
-        std::printf("  %-10s %s\n", command.name.c_str(), command.summary.c_str());
-    std::printf("\n`pipa COMMAND --help` explains a command.\n");
+        std::fprintf(out, "  %-10s %s\n", command.name.c_str(), command.summary.c_str());
+    std::fprintf(out,
+                 "\n`pipa COMMAND --help` explains a command. Exit status: 0 success, 1 a score\n"
+                 "or run that failed, 2 a usage error.\n");
 }
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "pipa: %s; try 'pipa --help'\n", what.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-        printHelp();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        printUsage(stderr);
+        return 2;
     }
-    std::string name = argv[1];
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h") {
+        printUsage(stdout);
+        return 0;
+    }
+    if (name == "--version") {
+        std::printf("pipa %s\n", PIPA_VERSION);
+        return 0;
+    }
+    if (name.size() > 1 && name[0] == '-')
+        return usageError("unknown option '" + name + "'");
     for (const auto& command : pipa::tools::subcommands()) {
         if (command.name == name)
             return pipa::tools::withJniCheckVerdict(
                 command.run(std::vector<std::string>(argv + 2, argv + argc)));
     }
-    std::fprintf(stderr, "pipa: unknown command '%s'\n", name.c_str());
-    printHelp();
-    return 2;
+    return usageError("unknown command '" + name + "'");
 }

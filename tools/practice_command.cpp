@@ -6,23 +6,46 @@
 #include "core/play/main_play_scene.h"
 #include "core/score/pipa_strings.h"
 #include "core/score/song_book.h"
+#include "stage/log.h"
 #include "stage/sprite.h"
 #include "tools/song_session.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
+#include "tools/user_score.h"
 
 namespace {
 
 const char* const kHelp =
-    "usage: pipa practice FILE\n"
+    "usage: pipa practice FILE [--verbose]\n"
     "\n"
     "Loads the MusicXML score FILE as `pipa timeline` does, starts practice before\n"
     "any frame runs and plays it as a perfect learner would: for each tip it\n"
     "touches and releases the expected position (one frame each); for a\n"
     "wheel-finger note it first holds the wheel-finger button and lifts it last.\n"
-    "Prints one JSON object per expected position: note, key, index (main press\n"
-    "index, string * 13 + code; code 12 = open string), string, fret, sample (the\n"
-    "number sent to the host), wheel; then {\"tips\": N, \"completed\": true|false}.\n"
-    "FILE is read through a copy and never changed.\n";
+    "Prints on stdout one JSON object per expected position:\n"
+    "  note    index of the note in the note list sorted by start time, the line\n"
+    "          number of `pipa notes` from 0 (not its noteId, which is the reading\n"
+    "          order within a part)\n"
+    "  key     MIDI note number of the note (middle C = 60)\n"
+    "  index   main press index: string * 13 + code, code 0..11 for frets 1..12 and\n"
+    "          12 for the open string\n"
+    "  string  0..3, from the lowest string\n"
+    "  fret    0 for the open string\n"
+    "  sample  the sample number sent to the host when the position was played: a\n"
+    "          pluck of key K is K - 39, its wheel-finger sound K - 2; -1 for none\n"
+    "  wheel   true when the wheel-finger sound was played (the \"WheelFinger\"\n"
+    "          mark, see `pipa notes --help`)\n"
+    "then {\"tips\": N, \"completed\": true|false}. Practice has no clock: it waits\n"
+    "for each note. Rests, tied continuations and keys outside 57 to 81 get no\n"
+    "tip.\n"
+    "\n"
+    "Options:\n"
+    "  --verbose    also print the engine's log lines on stderr\n"
+    "  -h, --help   print this help\n"
+    "\n"
+    "Exit status: 0 when the practice was completed; 1 when the score cannot be\n"
+    "played (one line on stderr says why) or a tip was not accepted; 2 for a\n"
+    "usage error. FILE is only read, never changed.\n";
 
 constexpr int kPositionFinger = 1;
 constexpr int kWheelFinger = 2;
@@ -36,11 +59,21 @@ stage::Vec2 centreOf(stage::Node* node) {
 }
 
 int runPractice(const std::vector<std::string>& args) {
-    if (int status = pipa::tools::helpOrUsageStatus(args, kHelp); status >= 0)
+    pipa::tools::ToolCommandLine line("pipa practice", {});
+    if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
-    pipa::tools::SongSession session;
-    if (!session.start("pipa practice") || !session.loadSong("pipa practice", args[0]))
+    const std::string& file = line.operand(0);
+    if (!line.inputFile(file))
+        return 2;
+    stage::setPlatformLogMuted(!line.has("--verbose"));
+
+    pipa::tools::UserScore score;
+    if (!score.readToPlay("pipa practice", file))
         return 1;
+    pipa::tools::SongSession session;
+    if (!session.start("pipa practice"))
+        return 1;
+    session.playSong(score.notes());
     MainPlayScene* scene = session.scene();
 
     scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
@@ -96,7 +129,11 @@ int runPractice(const std::vector<std::string>& args) {
     }
     std::printf("{\"tips\": %ld, \"completed\": %s}\n", tips, completed ? "true" : "false");
     std::fflush(stdout);
-    return completed ? 0 : 1;
+    if (completed)
+        return 0;
+    std::fprintf(stderr, "pipa practice: %s: the play of note %d was not accepted\n", file.c_str(),
+                 scene->playIndex);
+    return 1;
 }
 
 pipa::tools::Registration registration({"practice",

@@ -2,12 +2,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <sstream>
 
 #include "core/app/pipa_app.h"
 #include "core/play/main_play_scene.h"
-#include "core/score/music_xml_parser.h"
 #include "hostsim/launcher/jvm_launcher.h"
 #include "stage/array.h"
 #include "stage/director.h"
@@ -61,24 +59,13 @@ bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int e
     return true;
 }
 
-bool SongSession::loadSong(const char* tool, const std::string& path) {
-    std::error_code error;
-    const std::string copy = workDir_.path() + "song.xml";
-    if (!std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing,
-                                    error)) {
-        std::fprintf(stderr, "%s: cannot read %s\n", tool, path.c_str());
-        return false;
-    }
-    if (!MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(copy, scene_->notes) ||
-        scene_->notes->count() == 0) {
-        std::fprintf(stderr, "%s: %s is not a readable score\n", tool, path.c_str());
-        return false;
-    }
+void SongSession::playSong(const stage::Array* notes) {
+    scene_->notes->removeAllObjects();
+    for (stage::Ref* record : *notes) scene_->notes->addObject(record);
     scene_->sceneMode = MainPlayScene::kModeListening;
     scene_->changeUI();
     scene_->notesAutoPlay(scene_->notes);
     takeHostCalls();
-    return true;
 }
 
 void SongSession::frame(float dt) {

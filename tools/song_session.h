@@ -13,8 +13,8 @@ class Array;
 namespace pipa::tools {
 
 // The app on the desktop host without its window: the JVM with a recording
-// host, the play scene on a 720 x 1280 screen, and a song read from a file and
-// handed to the scene as a loaded song is (listening mode, notesAutoPlay).
+// host, the play scene on a 720 x 1280 screen, and a song handed to the scene
+// as a loaded song is (listening mode, notesAutoPlay).
 class SongSession {
 public:
     SongSession();
@@ -25,9 +25,8 @@ public:
     // Starts the host and the scene on a frame of the given size with the host's
     // unsafe edge inset; false with a message on stderr when not.
     bool start(const char* tool, int frameWidth = 720, int frameHeight = 1280, int edgeInset = 0);
-    // Reads `path` (through a copy, so the user's file is never changed) and
-    // starts the demonstration. False with a message on stderr when unreadable.
-    bool loadSong(const char* tool, const std::string& path);
+    // Gives the scene these records (see UserScore) and starts the demonstration.
+    void playSong(const stage::Array* notes);
 
     void frame(float dt);
     void touchBegin(int id, float x, float y);

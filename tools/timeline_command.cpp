@@ -1,62 +1,73 @@
-// `pipa timeline FILE [--fps N]`: every strike of the demonstration, frame by frame.
+// `pipa timeline FILE`: every strike of the demonstration, frame by frame.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/play/main_play_scene.h"
 #include "core/score/pipa_strings.h"
 #include "core/score/song_book.h"
+#include "stage/log.h"
 #include "tools/song_session.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
+#include "tools/user_score.h"
 
 namespace {
 
 const char* const kHelp =
-    "usage: pipa timeline FILE [--fps N]\n"
+    "usage: pipa timeline FILE [--fps N] [--verbose]\n"
     "\n"
     "Reads the MusicXML score FILE, hands it to the play scene as a loaded song\n"
-    "(listening mode), runs frames of 1/N s (default 60) until the demonstration\n"
-    "ends and prints one JSON object per strike:\n"
-    "  frame  frame number from 1, counted from the start of the demonstration\n"
-    "  clock  the demonstration clock at the strike (seconds; the song starts at -1)\n"
-    "  note   index of the note in the sorted note list\n"
-    "  key    its key number\n"
-    "  index  extended press index (string * 30 + code; code 29 = open string)\n"
-    "  string, fret, sample (the number sent to the host), wheel (wheel-finger sound)\n"
-    "then {\"strikes\": N, \"endFrame\": F} with the frame in which the demonstration\n"
-    "ended. FILE is read through a copy and never changed.\n";
+    "(listening mode), runs frames of 1/N s until the demonstration ends and prints\n"
+    "on stdout one JSON object per strike:\n"
+    "  frame   frame number, from 1 at the start of the demonstration\n"
+    "  clock   the demonstration clock at the strike, in seconds. It starts at -1,\n"
+    "          so a note with startTime T (`pipa notes`, from 0) is struck in the\n"
+    "          first frame whose clock reaches T, T + 1 s after the start\n"
+    "  note    index of the note in the note list sorted by start time, the line\n"
+    "          number of `pipa notes` from 0 (not its noteId, which is the reading\n"
+    "          order within a part)\n"
+    "  key     MIDI note number of the note (middle C = 60)\n"
+    "  index   extended press index: string * 30 + code, code 0..28 for frets 1..29\n"
+    "          and 29 for the open string\n"
+    "  string  0..3, from the lowest string\n"
+    "  fret    0 for the open string\n"
+    "  sample  the sample number sent to the host: a pluck of key K is K - 39, its\n"
+    "          wheel-finger sound K - 2\n"
+    "  wheel   true for a wheel-finger note (the \"WheelFinger\" mark, see\n"
+    "          `pipa notes --help`)\n"
+    "then {\"strikes\": N, \"endFrame\": F}, F the frame in which the demonstration\n"
+    "ended: the first whose clock is past the endTime of the last note. Rests and\n"
+    "tied continuations are not struck; at most one note starts per frame, so the\n"
+    "notes of a chord are struck in consecutive frames.\n"
+    "\n"
+    "Options:\n"
+    "  --fps N      frames per second, a whole number from 1 to 1000 (default 60)\n"
+    "  --verbose    also print the engine's log lines on stderr\n"
+    "  -h, --help   print this help\n"
+    "\n"
+    "Exit status: 0 when the demonstration ended; 1 when the score cannot be\n"
+    "played (one line on stderr says why) or the run failed; 2 for a usage error.\n"
+    "FILE is only read, never changed.\n";
 
 int runTimeline(const std::vector<std::string>& args) {
-    std::string file;
+    pipa::tools::ToolCommandLine line("pipa timeline", {"--fps"});
+    if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
+        return status;
     int fps = 60;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--help" || args[i] == "-h") {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (args[i] == "--fps") {
-            if (i + 1 >= args.size()) {
-                std::fputs(kHelp, stderr);
-                return 2;
-            }
-            fps = std::atoi(args[++i].c_str());
-        } else if (file.empty() && args[i][0] != '-') {
-            file = args[i];
-        } else {
-            std::fputs(kHelp, stderr);
-            return 2;
-        }
-    }
-    if (file.empty() || fps < 1 || fps > 1000) {
-        std::fputs(kHelp, stderr);
+    const std::string& file = line.operand(0);
+    if (!line.intValue("--fps", 1, 1000, fps) || !line.inputFile(file))
         return 2;
-    }
+    stage::setPlatformLogMuted(!line.has("--verbose"));
 
-    pipa::tools::SongSession session;
-    if (!session.start("pipa timeline") || !session.loadSong("pipa timeline", file))
+    pipa::tools::UserScore score;
+    if (!score.readToPlay("pipa timeline", file))
         return 1;
+    pipa::tools::SongSession session;
+    if (!session.start("pipa timeline"))
+        return 1;
+    session.playSong(score.notes());
     MainPlayScene* scene = session.scene();
     const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
     // The demonstration ends one second after the last note; a hostile score
@@ -96,7 +107,11 @@ int runTimeline(const std::vector<std::string>& args) {
     }
     std::printf("{\"strikes\": %ld, \"endFrame\": %ld}\n", strikes, endFrame);
     std::fflush(stdout);
-    return endFrame > 0 ? 0 : 1;
+    if (endFrame > 0)
+        return 0;
+    std::fprintf(stderr, "pipa timeline: %s: the demonstration did not end within %ld frames\n",
+                 file.c_str(), maxFrames);
+    return 1;
 }
 
 pipa::tools::Registration registration(

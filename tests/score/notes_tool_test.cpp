@@ -96,7 +96,7 @@ TEST(NotesTool, FailuresAndTheFileLeftAlone) {
         {"not XML", "no score here", 1, "", true},
         {"no part", "<score-partwise/>", 1, "", true},
         {"no records", partwise({part({measure(divisions(1))})}), 1,
-         "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n", false},
+         "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -110,7 +110,7 @@ TEST(NotesTool, FailuresAndTheFileLeftAlone) {
     }
     TempDir dir;
     ToolRun missing = runNotes(dir, dir.file("absent.xml"));
-    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.status, 2);  // a usage error
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(lines(missing.err).size(), 1u);
 }

@@ -34,12 +34,6 @@ void expectKeys(const rapidjson::Document& doc, const std::vector<std::string>& 
     EXPECT_EQ(got, keys);
 }
 
-// Position codes count from the nut; the last code is the open string.
-int fretOf(int index, int positions) {
-    const int code = index % positions;
-    return code == positions - 1 ? 0 : code + 1;
-}
-
 TEST(SongTools, TheVmsOwnMessagesNeverReachTheRecords) {
     // A user's VM setting that makes the VM talk once it runs: every line of
     // stdout must still be a record.
@@ -51,60 +45,108 @@ TEST(SongTools, TheVmsOwnMessagesNeverReachTheRecords) {
     EXPECT_GE(records.size(), 5u);
 }
 
+// One strike or tip of the example song, worked out by hand from the pitch
+// tables and the two placements: keys and times from the score (quarter notes
+// at tempo 80 last 0.75 s), press indices from the placement steps, samples
+// from the numbering of the host's sample set (a pluck of key k is k - 39,
+// the wheel-finger sound k - 2).
+struct Expected {
+    int note;
+    int key;
+    int index;
+    int string;
+    int fret;
+    int sample;
+    bool wheel;
+};
+
+void expectStrike(const rapidjson::Document& doc, const Expected& e) {
+    EXPECT_EQ(doc["note"].GetInt(), e.note);
+    EXPECT_EQ(doc["key"].GetInt(), e.key);
+    EXPECT_EQ(doc["index"].GetInt(), e.index);
+    EXPECT_EQ(doc["string"].GetInt(), e.string);
+    EXPECT_EQ(doc["fret"].GetInt(), e.fret);
+    EXPECT_EQ(doc["sample"].GetInt(), e.sample);
+    EXPECT_EQ(doc["wheel"].GetBool(), e.wheel);
+}
+
 TEST(SongTools, TimelinePrintsEveryStrikeFrameByFrame) {
-    struct Case {
-        const char* fps;
-        int firstFrame;
-        int framesPerQuarter;
-    } cases[] = {{"60", 61, 45}, {"30", 31, 22}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.fps);
+    // Extended view, from hand position 0 with nothing sounding. Note 7
+    // continues the tie of note 6 and is not struck; note 9 carries the
+    // wheel-finger mark; note 10 repeats the key still sounding and keeps its
+    // position; notes 10 to 12 are one chord.
+    struct Strike {
+        Expected expected;
+        float startTime;
+        int chordMember;  // 0 for the chord's first note, 1, 2 for the others
+    } strikes[] = {
+        {{0, 62, 94, 3, 5, 23, false}, 0.0f, 0},   {{1, 64, 71, 2, 12, 25, false}, 0.75f, 0},
+        {{2, 66, 98, 3, 9, 27, false}, 1.5f, 0},   {{3, 69, 101, 3, 12, 30, false}, 2.25f, 0},
+        {{4, 71, 103, 3, 14, 32, false}, 3.0f, 0}, {{5, 69, 76, 2, 17, 30, false}, 3.75f, 0},
+        {{6, 66, 45, 1, 16, 27, false}, 4.5f, 0},  {{8, 64, 71, 2, 12, 25, false}, 6.75f, 0},
+        {{9, 62, 41, 1, 12, 60, true}, 7.5f, 0},   {{10, 62, 41, 1, 12, 23, false}, 9.0f, 0},
+        {{11, 66, 73, 2, 14, 27, false}, 9.0f, 1}, {{12, 69, 101, 3, 12, 30, false}, 9.0f, 2},
+    };
+    const size_t count = sizeof strikes / sizeof strikes[0];
+    const float lastEnd = 12.0f;  // the chord is a whole note
+    for (int fps : {60, 30}) {
+        SCOPED_TRACE(fps);
         TempDir dir;
-        ToolRun run = runPipa(dir, {"timeline", kSong, "--fps", c.fps});
+        ToolRun run = runPipa(dir, {"timeline", kSong, "--fps", std::to_string(fps)});
         ASSERT_EQ(run.status, 0) << run.err;
         std::vector<rapidjson::Document> docs = parseLines(run.out);
-        ASSERT_GE(docs.size(), 5u);
+        ASSERT_EQ(docs.size(), count + 1) << run.out;
         const rapidjson::Document& last = docs.back();
         expectKeys(last, {"strikes", "endFrame"});
-        ASSERT_EQ(last["strikes"].GetInt(), static_cast<int>(docs.size()) - 1);
-        const int keys[] = {62, 64, 66, 69};
-        for (int i = 0; i < 4; ++i) {
-            const rapidjson::Document& strike = docs[static_cast<size_t>(i)];
+        EXPECT_EQ(last["strikes"].GetInt(), static_cast<int>(count));
+        const double frame = 1.0 / fps;
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(i);
+            const rapidjson::Document& strike = docs[i];
             expectKeys(strike, {"frame", "clock", "note", "key", "index", "string", "fret",
                                 "sample", "wheel"});
-            EXPECT_EQ(strike["note"].GetInt(), i);
-            EXPECT_EQ(strike["key"].GetInt(), keys[i]);
-            EXPECT_NEAR(strike["frame"].GetInt(), c.firstFrame + i * c.framesPerQuarter, 1);
-            const int index = strike["index"].GetInt();
-            EXPECT_EQ(strike["string"].GetInt(), index / 30);
-            EXPECT_EQ(strike["fret"].GetInt(), fretOf(index, 30));
-            EXPECT_FALSE(strike["wheel"].GetBool());
-            EXPECT_EQ(strike["sample"].GetInt(), keys[i] - 39);  // plain plucks
+            expectStrike(strike, strikes[i].expected);
+            // The clock starts at -1 and a note is struck in the first frame
+            // whose clock reaches its start; a chord's further notes follow in
+            // the next frames. Summing float frame times may cost one frame.
+            const double start = strikes[i].startTime;
+            const int member = strikes[i].chordMember;
+            EXPECT_NEAR(strike["frame"].GetInt(), (start + 1) * fps + member, 1);
+            const double clock = strike["clock"].GetDouble();
+            EXPECT_GE(clock, start - 1e-4);
+            EXPECT_LE(clock, start + (member + 1) * frame + 1e-4);
         }
-        EXPECT_GT(last["endFrame"].GetInt(), docs[docs.size() - 2]["frame"].GetInt());
+        EXPECT_EQ(docs[count - 1]["frame"].GetInt(), docs[count - 3]["frame"].GetInt() + 2);
+        EXPECT_NEAR(last["endFrame"].GetInt(), (lastEnd + 1) * fps, 1);
     }
 }
 
 TEST(SongTools, PracticeIsCompletedByAPerfectLearner) {
+    // Main view; practice starts at hand position 0 with nothing expected.
+    // Note 0 is placed on string 3 by the hand-position table but main string 3
+    // cannot sound key 62, so the first string of the preference row that can
+    // is taken (string 1, open); so is note 9 (string 0, fret 5). Note 7
+    // continues a tie and gets no tip.
+    const Expected tips[] = {
+        {0, 62, 25, 1, 0, 23, false}, {1, 64, 14, 1, 2, 25, false}, {2, 66, 16, 1, 4, 27, false},
+        {3, 69, 19, 1, 7, 30, false}, {4, 71, 21, 1, 9, 32, false}, {5, 69, 19, 1, 7, 30, false},
+        {6, 66, 16, 1, 4, 27, false}, {8, 64, 14, 1, 2, 25, false}, {9, 62, 4, 0, 5, 60, true},
+        {10, 62, 4, 0, 5, 23, false}, {11, 66, 8, 0, 9, 27, false}, {12, 69, 11, 0, 12, 30, false},
+    };
+    const size_t count = sizeof tips / sizeof tips[0];
     TempDir dir;
     ToolRun run = runPipa(dir, {"practice", kSong});
     ASSERT_EQ(run.status, 0) << run.err;
     std::vector<rapidjson::Document> docs = parseLines(run.out);
-    ASSERT_GE(docs.size(), 2u);
+    ASSERT_EQ(docs.size(), count + 1) << run.out;
     const rapidjson::Document& last = docs.back();
     expectKeys(last, {"tips", "completed"});
-    EXPECT_EQ(last["tips"].GetInt(), static_cast<int>(docs.size()) - 1);
+    EXPECT_EQ(last["tips"].GetInt(), static_cast<int>(count));
     EXPECT_TRUE(last["completed"].GetBool());
-    EXPECT_EQ(docs[0]["key"].GetInt(), 62);
-    for (size_t i = 0; i + 1 < docs.size(); ++i) {
-        const rapidjson::Document& tip = docs[i];
-        expectKeys(tip, {"note", "key", "index", "string", "fret", "sample", "wheel"});
-        const int index = tip["index"].GetInt();
-        EXPECT_EQ(tip["string"].GetInt(), index / 13);
-        EXPECT_EQ(tip["fret"].GetInt(), fretOf(index, 13));
-        // Wheel-finger samples are numbered from another base than plucks.
-        const int base = tip["wheel"].GetBool() ? 2 : 39;
-        EXPECT_EQ(tip["sample"].GetInt(), tip["key"].GetInt() - base);
+    for (size_t i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        expectKeys(docs[i], {"note", "key", "index", "string", "fret", "sample", "wheel"});
+        expectStrike(docs[i], tips[i]);
     }
 }
 
@@ -119,7 +161,7 @@ bool pngSize(const std::string& path, uint32_t& width, uint32_t& height) {
     return true;
 }
 
-TEST(SongTools, SnapshotsAreWrittenAtTheirSizeOrTheRunFails) {
+TEST(SongTools, SnapshotsAreWrittenAtTheirSize) {
     struct Case {
         const char* what;
         std::vector<std::string> args;
@@ -140,13 +182,6 @@ TEST(SongTools, SnapshotsAreWrittenAtTheirSizeOrTheRunFails) {
         ASSERT_TRUE(pngSize(dir.file("shot.png"), width, height));
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
-    }
-    TempDir dir;
-    for (const char* song : {"", kSong.c_str()}) {
-        std::vector<std::string> args = {"snapshot", dir.file("missing/shot.png")};
-        if (*song != '\0')
-            args.insert(args.end(), {"--song", song});
-        EXPECT_NE(runPipa(dir, args).status, 0) << song;
     }
 }
 

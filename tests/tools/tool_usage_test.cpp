@@ -1,0 +1,233 @@
+// What the tools say when they are called wrongly, asked for help, or given a
+// score they cannot play: one line on stderr, and an exit status that tells
+// a usage error (2) from a score or run that failed (1).
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "tests/support/tool_run.h"
+
+using namespace pipa::test;
+
+namespace {
+
+const std::string kSong = PIPA_SOURCE_DIR "/examples/scores/d_major_melody.musicxml";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+TEST(ToolUsage, BadInvocationsNameTheCulpritInOneLine) {
+    TempDir dir;
+    const std::string absent = dir.file("absent.xml");
+    const std::string shot = dir.file("shot.png");
+    struct Case {
+        std::vector<std::string> args;
+        std::string culprit;  // part of the line
+        std::string help;     // the help the line points at
+    } cases[] = {
+        {{"bogus"}, "unknown command 'bogus'", "pipa"},
+        {{"--bogus"}, "unknown option '--bogus'", "pipa"},
+        {{"notes"}, "missing FILE", "pipa notes"},
+        {{"notes", kSong, "extra.xml"}, "unexpected argument 'extra.xml'", "pipa notes"},
+        {{"notes", "--bogus", kSong}, "unknown option '--bogus'", "pipa notes"},
+        {{"notes", absent}, absent + ": no such file", "pipa notes"},
+        {{"notes", dir.path()}, dir.path() + ": a folder", "pipa notes"},
+        {{"notes", "--verbose=yes", kSong}, "--verbose takes no value", "pipa notes"},
+        {{"timeline", kSong, "--fps", "0"}, "bad value '0' for --fps", "pipa timeline"},
+        {{"timeline", kSong, "--fps=1001"}, "bad value '1001' for --fps", "pipa timeline"},
+        {{"timeline", kSong, "--fps", "30x"}, "bad value '30x' for --fps", "pipa timeline"},
+        {{"timeline", kSong, "--fps"}, "missing value for --fps", "pipa timeline"},
+        {{"timeline", "--fps", "30"}, "missing FILE", "pipa timeline"},
+        {{"timeline", absent}, absent + ": no such file", "pipa timeline"},
+        {{"practice", kSong, "--fps", "30"}, "unknown option '--fps'", "pipa practice"},
+        {{"practice", dir.path()}, dir.path() + ": a folder", "pipa practice"},
+        {{"snapshot"}, "missing OUT.png", "pipa snapshot"},
+        {{"snapshot", shot, "--at", "abc"}, "bad value 'abc' for --at", "pipa snapshot"},
+        {{"snapshot", shot, "--at", "-1"}, "bad value '-1' for --at", "pipa snapshot"},
+        {{"snapshot", shot, "--at", "nan"}, "bad value 'nan' for --at", "pipa snapshot"},
+        {{"snapshot", shot, "--frame-size", "0x0"},
+         "bad value '0x0' for --frame-size",
+         "pipa snapshot"},
+        {{"snapshot", shot, "--frame-size", "720"},
+         "bad value '720' for --frame-size",
+         "pipa snapshot"},
+        {{"snapshot", shot, "--edge", "640"}, "bad value '640' for --edge", "pipa snapshot"},
+        {{"snapshot", shot, "--mode", "practice"}, "--mode needs --song", "pipa snapshot"},
+        {{"snapshot", shot, "--song", kSong, "--mode", "sing"},
+         "bad value 'sing' for --mode",
+         "pipa snapshot"},
+        {{"snapshot", shot, "--song", kSong, "--mode", "practice", "--at", "2"},
+         "--at does not apply to --mode practice",
+         "pipa snapshot"},
+        {{"snapshot", shot, "--song", absent}, absent + ": no such file", "pipa snapshot"},
+        {{"snapshot", dir.file("missing/shot.png")},
+         "missing/shot.png: no folder",
+         "pipa snapshot"},
+        {{"snapshot", dir.path()}, dir.path() + ": a folder", "pipa snapshot"},
+    };
+    for (const Case& c : cases) {
+        std::string call;
+        for (const std::string& a : c.args) call += " " + a;
+        SCOPED_TRACE(call);
+        ToolRun run = runPipa(dir, c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+        EXPECT_TRUE(contains(run.err, c.culprit)) << run.err;
+        EXPECT_TRUE(contains(run.err, "; try '" + c.help + " --help'\n")) << run.err;
+        EXPECT_EQ(run.err.rfind(c.help + ": ", 0), 0u) << run.err;
+    }
+    EXPECT_FALSE(contains(dir.read("shot.png"), "PNG")) << "no picture after a usage error";
+}
+
+TEST(ToolUsage, NoCommandIsAUsageErrorOnStderr) {
+    TempDir dir;
+    ToolRun run = runPipa(dir, {});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err.rfind("usage: pipa COMMAND", 0), 0u) << run.err;
+}
+
+TEST(ToolUsage, HelpGoesToStdoutAndSucceeds) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* usage;
+    } cases[] = {
+        {{"--help"}, "usage: pipa COMMAND"},
+        {{"-h"}, "usage: pipa COMMAND"},
+        {{"notes", "-h"}, "usage: pipa notes"},
+        {{"notes", "--help"}, "usage: pipa notes"},
+        {{"timeline", "-h"}, "usage: pipa timeline"},
+        {{"practice", "--help"}, "usage: pipa practice"},
+        {{"snapshot", "-h"}, "usage: pipa snapshot"},
+        // Asked for anywhere, help wins over a mistake on the same line.
+        {{"timeline", "--fps", "0", "--help"}, "usage: pipa timeline"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.usage);
+        TempDir dir;
+        ToolRun run = runPipa(dir, c.args);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(run.out.rfind(c.usage, 0), 0u) << run.out;
+    }
+}
+
+TEST(ToolUsage, VersionNamesTheProgramAndItsVersion) {
+    TempDir dir;
+    ToolRun run = runPipa(dir, {"--version"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("pipa [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << run.out;
+}
+
+// The keys of every JSON line a tool printed for the example song.
+std::vector<std::string> outputKeys(const std::string& out) {
+    std::vector<std::string> keys;
+    for (const std::string& line : lines(out)) {
+        rapidjson::Document doc;
+        doc.Parse(line.c_str());
+        if (!doc.IsObject())
+            continue;
+        for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m)
+            keys.push_back(m->name.GetString());
+    }
+    return keys;
+}
+
+TEST(ToolUsage, HelpExplainsEveryOutputField) {
+    for (const char* tool : {"notes", "timeline", "practice"}) {
+        SCOPED_TRACE(tool);
+        TempDir dir;
+        ToolRun run = runPipa(dir, {tool, kSong});
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> keys = outputKeys(run.out);
+        ASSERT_FALSE(keys.empty());
+        const std::string help = runPipa(dir, {tool, "--help"}).out;
+        for (const std::string& key : keys)
+            EXPECT_TRUE(std::regex_search(help, std::regex("\\b" + key + "\\b"))) << key;
+    }
+    // The time bases and the marks a score author needs.
+    TempDir dir;
+    const std::string notes = runPipa(dir, {"notes", "--help"}).out;
+    const std::string timeline = runPipa(dir, {"timeline", "--help"}).out;
+    const std::string snapshot = runPipa(dir, {"snapshot", "--help"}).out;
+    EXPECT_TRUE(contains(notes, "MIDI note number"));
+    EXPECT_TRUE(contains(notes, "<other-direction>WheelFinger</other-direction>"));
+    EXPECT_TRUE(contains(timeline, "It starts at -1"));
+    EXPECT_TRUE(contains(timeline, "not its noteId"));
+    EXPECT_TRUE(contains(snapshot, "--at T shows the score at time T - 1"));
+}
+
+TEST(ToolUsage, AScoreThatCannotBePlayedSaysWhyInOneLine) {
+    TempDir dir;
+    // Keys 36, 96 and 98: all outside the range the app plays.
+    dir.write("high_and_low.xml",
+              "<score-partwise><part id=\"P1\"><measure number=\"1\">"
+              "<attributes><divisions>1</divisions></attributes>"
+              "<note><pitch><step>C</step><octave>2</octave></pitch><duration>1</duration></note>"
+              "<note><pitch><step>C</step><octave>7</octave></pitch><duration>1</duration></note>"
+              "<note><chord/><pitch><step>D</step><octave>7</octave></pitch>"
+              "<duration>1</duration></note>"
+              "</measure></part></score-partwise>");
+    // The closing tag on line 5 does not match.
+    dir.write("broken.xml",
+              "<?xml version=\"1.0\"?>\n<score-partwise>\n  <part id=\"P1\">\n"
+              "    <measure number=\"1\">\n"
+              "      <note><pitch><step>C</step><octave>4</octave></pitch></duration>\n"
+              "    </measure>\n  </part>\n</score-partwise>\n");
+    const std::string noPlayable =
+        ": read, no playable notes (all 3 notes lie outside keys 45 to 86)\n";
+    const std::string notLoaded = ": the document did not load (line 5: ";
+    const std::string summary = "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        std::string why;  // after "pipa TOOL: FILE"
+        std::string out;
+    } cases[] = {
+        {{"notes"}, "high_and_low.xml", noPlayable, summary},
+        {{"timeline"}, "high_and_low.xml", noPlayable, ""},
+        {{"practice"}, "high_and_low.xml", noPlayable, ""},
+        {{"snapshot", dir.file("shot.png"), "--song"}, "high_and_low.xml", noPlayable, ""},
+        {{"notes"}, "broken.xml", notLoaded, ""},
+        {{"timeline"}, "broken.xml", notLoaded, ""},
+        {{"practice"}, "broken.xml", notLoaded, ""},
+        {{"snapshot", dir.file("shot.png"), "--song"}, "broken.xml", notLoaded, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.file);
+        std::vector<std::string> args = c.args;
+        args.push_back(dir.file(c.file));
+        ToolRun run = runPipa(dir, args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.out, c.out);
+        ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+        const std::string start = "pipa " + c.args[0] + ": " + dir.file(c.file) + c.why;
+        EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
+        EXPECT_EQ(run.err.back(), '\n');
+    }
+}
+
+TEST(ToolUsage, EngineLogLinesOnlyWithVerbose) {
+    const std::string readerLine = "stage: min NOte = 62,  max Note = 71";
+    for (const char* tool : {"notes", "timeline"}) {
+        SCOPED_TRACE(tool);
+        TempDir dir;
+        ToolRun quiet = runPipa(dir, {tool, kSong});
+        ASSERT_EQ(quiet.status, 0) << quiet.err;
+        for (const std::string& line : lines(quiet.err))
+            EXPECT_NE(line.rfind("stage: ", 0), 0u) << line;
+        ToolRun verbose = runPipa(dir, {tool, "--verbose", kSong});
+        ASSERT_EQ(verbose.status, 0) << verbose.err;
+        EXPECT_TRUE(contains(verbose.err, readerLine + "\n")) << verbose.err;
+        EXPECT_EQ(verbose.out, quiet.out) << "the log never reaches the records";
+    }
+}
+
+}  // namespace

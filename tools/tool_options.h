@@ -1,0 +1,58 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace pipa::tools {
+
+// The command line of one tool. Every mistake on it is one line on stderr that
+// names the culprit and points at the tool's help; the tool then exits with 2.
+class ToolCommandLine {
+public:
+    // `tool` is how the tool is called ("pipa timeline"). `valueOptions` take
+    // one value each ("--fps 30" or "--fps=30"); `flags` take none. -h and
+    // --help are always known.
+    ToolCommandLine(std::string tool, std::vector<std::string> valueOptions,
+                    std::vector<std::string> flags = {"--verbose"});
+
+    // -1 when the tool is to run. Otherwise the status to exit with: 0 after
+    // `help` on stdout (asked for anywhere on the line), 2 after the first
+    // mistake on stderr. `operands` names, in order, the words that are not
+    // options ("FILE"); exactly that many must be given. After "--" every
+    // word is an operand.
+    int parse(const std::vector<std::string>& args, const char* help,
+              const std::vector<std::string>& operands);
+
+    const std::string& operand(size_t index) const { return operands_.at(index); }
+    bool has(const std::string& option) const { return given_.count(option) != 0; }
+    // The option's value, or `fallback` when it was not given.
+    std::string value(const std::string& option, const std::string& fallback = "") const;
+
+    // Typed values: `out` is left alone when the option was not given; false
+    // after the mistake was printed.
+    bool intValue(const std::string& option, int lowest, int highest, int& out) const;
+    bool numberValue(const std::string& option, double lowest, double highest, const char* expected,
+                     double& out) const;
+    bool choiceValue(const std::string& option, const std::vector<std::string>& choices,
+                     std::string& out) const;
+
+    // A score or other file to read: it exists, is no folder and opens.
+    bool inputFile(const std::string& path) const;
+    // A file to write: no folder, in a folder that exists.
+    bool outputFile(const std::string& path) const;
+
+    // Prints "TOOL: WHAT; try 'TOOL --help'" and gives 2.
+    int usageError(const std::string& what) const;
+
+private:
+    bool badValue(const std::string& option, const std::string& expected) const;
+
+    std::string tool_;
+    std::vector<std::string> valueOptions_;
+    std::vector<std::string> flags_;
+    std::vector<std::string> operands_;
+    std::map<std::string, std::string> given_;
+};
+
+}  // namespace pipa::tools
