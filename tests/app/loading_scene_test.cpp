@@ -93,9 +93,16 @@ TEST_F(LoadingSceneTest, WaitsHalfASecondThenAgreementThenHandsOver) {
     launch();
     confirmAgreement();  // accepted before the samples are counted complete
     EXPECT_TRUE(stage::UserDefault::getInstance().getBoolForKey("privateShowed", false));
-    for (int i = 0; i < 4; ++i) frame(0.1f);  // 0.4 s
+    // Steps whose sums are exact in binary: after 0.25, 0.375, 0.4375, 0.484375 and
+    // 0.4921875 s the samples are complete and the agreement is in, and still it waits.
+    for (float dt : {0.25f, 0.125f, 0.0625f, 0.046875f, 0.0078125f}) {
+        frame(dt);
+        frame(0.0f);  // a replacement would take over here
+        EXPECT_FALSE(onPlayScene()) << dt;
+        EXPECT_EQ(label(), "加载中 99%");
+    }
+    frame(0.0078125f);  // 0.5 s: all three conditions hold
     EXPECT_NE(currentLoadingScene, nullptr);
-    frame(0.1f);  // 0.5 s: all three conditions hold
     frame(0.0f);  // the new scene takes over at the start of the next frame
     EXPECT_TRUE(onPlayScene());
     EXPECT_EQ(currentLoadingScene, nullptr);

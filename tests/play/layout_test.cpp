@@ -4,9 +4,11 @@
 #include "stage/director.h"
 #include "stage/layer_color.h"
 #include "tests/play/play_scene_fixture.h"
+#include "tests/play/sprite_picture.h"
 
 namespace {
 
+using pipa::test::pictureOf;
 using pipa::test::PlaySceneTest;
 using LayoutTest = PlaySceneTest;
 
@@ -86,12 +88,29 @@ TEST_F(LayoutTest, AnEdgeInsetShrinksTheLayersAndClearsTheTipsBar) {
 }
 
 TEST_F(LayoutTest, GlyphsShowOnlyNaturalNotesAndOnlyForNovices) {
+    // Tuning 0: the degrees under glyph nodes 0..12 of each string, from its open note.
+    const std::string degrees[4][13] = {
+        {"five-", "five#-", "six-", "six#-", "seven-", "one", "one#", "two", "two#", "three",
+         "four", "four#", "five"},
+        {"one", "one#", "two", "two#", "three", "four", "four#", "five", "five#", "six", "six#",
+         "seven", "one+"},
+        {"two", "two#", "three", "four", "four#", "five", "five#", "six", "six#", "seven", "one+",
+         "one#+", "two+"},
+        {"five", "five#", "six", "six#", "seven", "one+", "one#+", "two+", "two#+", "three+",
+         "four+", "four#+", "five+"},
+    };
     for (bool novice : {false, true}) {
         host->script("isNoviceNo", novice ? "true" : "false");
         start();
-        for (int i = 0; i < 52; ++i) {
-            const int n = scene->openNotes[i / 13] + i % 13;
-            EXPECT_EQ(mainGlyph(i)->isVisible(), novice && !isSharpGlyph(n)) << i;
+        for (int s = 0; s < 4; ++s) {
+            for (int p = 0; p < 13; ++p) {
+                const std::string& degree = degrees[s][p];
+                const bool shown = novice && degree.find('#') == std::string::npos;
+                stage::Sprite* glyph = mainGlyph(13 * s + p);
+                EXPECT_EQ(glyph->isVisible(), shown) << novice << " " << s << "/" << p;
+                EXPECT_EQ(pictureOf(glyph), degree + (shown ? ".png" : "_ipad.png"))
+                    << novice << " " << s << "/" << p;
+            }
         }
         stage::Director::getInstance()->end();
     }

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "core/audio/pipa_audio_engine.h"
-#include "core/play/glyph_tables.h"
 #include "tests/play/play_scene_fixture.h"
 
 namespace {
@@ -109,19 +108,33 @@ TEST_F(PerformanceLoop, KeySignatureOfTheFirstNoteChoosesTheNoteNames) {
     struct Case {
         int fifths;
         int keySig;
+        int mainOpen[4];  // glyph indices of the open strings, main view and half view
+        int halfOpen[4];
     };
-    const Case cases[] = {{5, PipaKeySigB},
-                          {-3, PipaKeySigBb},
-                          {6, PipaKeySigD},
-                          {-1, PipaKeySigF},
-                          {0, PipaKeySigC}};
+    const Case cases[] = {
+        {-4, PipaKeySigD, {27, 32, 34, 39}, {15, 20, 22, 27}},
+        {-3, PipaKeySigBb, {29, 34, 36, 41}, {19, 24, 26, 31}},
+        {-2, PipaKeySigBb, {29, 34, 36, 41}, {19, 24, 26, 31}},
+        {-1, PipaKeySigF, {24, 29, 31, 36}, {12, 17, 19, 24}},
+        {0, PipaKeySigC, {29, 34, 36, 41}, {17, 22, 24, 29}},
+        {1, PipaKeySigG, {22, 27, 29, 34}, {10, 15, 17, 22}},
+        {2, PipaKeySigD, {27, 32, 34, 39}, {15, 20, 22, 27}},
+        {3, PipaKeySigA, {20, 25, 27, 32}, {8, 13, 15, 20}},
+        {4, PipaKeySigE, {25, 30, 32, 37}, {13, 18, 20, 25}},
+        {5, PipaKeySigB, {28, 33, 35, 40}, {18, 23, 25, 30}},
+        {6, PipaKeySigD, {27, 32, 34, 39}, {15, 20, 22, 27}},
+    };
     start();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.fifths);
         scene->notes->removeAllObjects();
         addNote(57, 0.0f, 0.2f)->fifths = c.fifths;
         listen();
-        EXPECT_EQ(scene->openNotes[0], kMainOpenNotes[c.keySig][0]) << c.fifths;
-        EXPECT_EQ(scene->halfOpenNotes[3], kHalfOpenNotes[c.keySig][3]) << c.fifths;
+        EXPECT_EQ(PipaAudioEngine::getInstance()->getKeySig(), c.keySig);
+        for (int s = 0; s < 4; ++s) {
+            EXPECT_EQ(scene->openNotes[s], c.mainOpen[s]) << s;
+            EXPECT_EQ(scene->halfOpenNotes[s], c.halfOpen[s]) << s;
+        }
         scene->pauseAutoPlay();
     }
 }
