@@ -104,7 +104,7 @@ int runSnapshot(const std::vector<std::string>& args) {
                                          "--edge",     std::to_string(edge),
                                          "--seconds",  runText,
                                          "--snapshot", std::string(atText) + ":" + out,
-                                         "--quiet-calls"};
+                                         "--quiet"};
         if (line.has("--novice"))
             host.insert(host.end(), {"--novice", "true"});
         return pipa::tools::runDesktopHost(host);

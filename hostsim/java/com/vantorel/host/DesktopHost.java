@@ -177,6 +177,7 @@ public final class DesktopHost {
 
     /** One line of what a person would watch, stamped with the frame clock. */
     void note(String who, String what) {
+        if (options.quiet) return;
         System.out.printf(Locale.ROOT, "[%8.3f] %-6s %s%n", clock, who, what);
     }
 
@@ -208,7 +209,7 @@ public final class DesktopHost {
                 note("engine", "snapshot " + path + ": not written (the run ended before its time)");
                 exitCode = 1;
             }
-            if (options.printCalls) CallTrace.of(traced).printCounts(System.out);
+            if (options.printCalls && !options.quiet) CallTrace.of(traced).printCounts(System.out);
         } catch (UnsatisfiedLinkError e) {
             System.err.println("DesktopHost: the core lacks an entry point: " + e.getMessage());
             exitCode = 1;

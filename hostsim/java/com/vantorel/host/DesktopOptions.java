@@ -43,6 +43,7 @@ final class DesktopOptions {
     String tracePath = null;
     String wavPath = null;
     boolean printCalls = true;
+    boolean quiet = false;  // nothing on stdout: a tool whose output is a file
     String program = "DesktopHost";
     boolean tour = false;
     String libraryPath = null;
@@ -71,6 +72,7 @@ final class DesktopOptions {
             "  --trace-skip M1,M2      leave these methods out of the trace (e.g. setSoundVolume)",
             "  --wav FILE              44.1 kHz 16-bit WAV of everything played",
             "  --quiet-calls           do not print host calls",
+            "  --quiet                 print nothing of the run on stdout",
             "  --tap T:X,Y             a tap at clock time T, frame pixels from the top left",
             "  --swipe T:X1,Y1:X2,Y2   a touch moved over 0.2 s",
             "  --back T                the back key",
@@ -96,6 +98,7 @@ final class DesktopOptions {
                 case "--accelerated": o.accelerated = true; continue;
                 case "--realtime": o.accelerated = false; continue;
                 case "--quiet-calls": o.printCalls = false; continue;
+                case "--quiet": o.quiet = true; continue;
                 case "--tour": o.tour = true; continue;
                 case "--help": case "-h": throw new HelpRequested();
                 default: break;
