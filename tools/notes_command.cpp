@@ -36,6 +36,8 @@ const char kHelp[] =
     "              the wheel-finger (tremolo) mark, see below\n"
     "  fifths      the key signature: sharps positive, flats negative\n"
     "  arpeggiate, grace, tieStart, tieStop   notation flags\n"
+    "  measure     the measure the record came from: 1 for its part's first,\n"
+    "              counting the part's measures in order (passages use it)\n"
     "then {\"minNote\": N, \"maxNote\": M, \"ok\": true|false}: the lowest and highest\n"
     "key (88 and 0 when there is none) and whether the reader made any record.\n"
     "\n"
@@ -105,11 +107,13 @@ void printRecord(const SongBook& r) {
     std::printf(
         "{\"noteId\": %d, \"key\": %d, \"staff\": %d, \"tempo\": %d, \"position\": %s, "
         "\"duration\": %s, \"startTime\": %s, \"endTime\": %s, \"mode\": %s, \"technique\": %s, "
-        "\"fifths\": %d, \"arpeggiate\": %s, \"grace\": %s, \"tieStart\": %s, \"tieStop\": %s}\n",
+        "\"fifths\": %d, \"arpeggiate\": %s, \"grace\": %s, \"tieStart\": %s, \"tieStop\": %s, "
+        "\"measure\": %d}\n",
         r.noteId, r.key, r.staff, r.tempo, jsonFloat(r.position).c_str(),
         jsonFloat(r.duration).c_str(), jsonFloat(r.startTime).c_str(), jsonFloat(r.endTime).c_str(),
         jsonString(r.mode).c_str(), jsonString(r.technique).c_str(), r.fifths,
-        jsonBool(r.arpeggiate), jsonBool(r.grace), jsonBool(r.tieStart), jsonBool(r.tieStop));
+        jsonBool(r.arpeggiate), jsonBool(r.grace), jsonBool(r.tieStart), jsonBool(r.tieStop),
+        r.measure);
 }
 
 int runNotes(const std::vector<std::string>& args) {

@@ -34,12 +34,13 @@ TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {
     ASSERT_EQ(output.size(), expected.size() + 1);
     const char* keys[] = {"noteId",   "key",        "staff",   "tempo",    "position",
                           "duration", "startTime",  "endTime", "mode",     "technique",
-                          "fifths",   "arpeggiate", "grace",   "tieStart", "tieStop"};
+                          "fifths",   "arpeggiate", "grace",   "tieStart", "tieStop",
+                          "measure"};
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(output[i]);
         rapidjson::Document line;
         ASSERT_FALSE(line.Parse(output[i].c_str()).HasParseError());
-        ASSERT_EQ(line.MemberCount(), 15u);
+        ASSERT_EQ(line.MemberCount(), 16u);
         size_t k = 0;
         for (auto member = line.MemberBegin(); member != line.MemberEnd(); ++member, ++k) {
             EXPECT_STREQ(member->name.GetString(), keys[k]);
@@ -60,6 +61,8 @@ TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {
         EXPECT_EQ(line["grace"].GetBool(), record.grace);
         EXPECT_EQ(line["tieStart"].GetBool(), record.tieStart);
         EXPECT_EQ(line["tieStop"].GetBool(), record.tieStop);
+        EXPECT_EQ(line["measure"].GetInt(), record.measure);
+        EXPECT_GE(record.measure, 1);
     }
     EXPECT_EQ(expected[0].technique, "Wheel\"Finger\\");
     EXPECT_EQ(output.back(), "{\"minNote\": 62, \"maxNote\": 69, \"ok\": true}");
