@@ -1,5 +1,6 @@
 // `pipa practice FILE`: a perfect learner plays the song in practice mode.
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,15 @@ const char* const kHelp =
     "tip.\n"
     "\n"
     "Options:\n"
+    "  --loop P        practise passage P (from 0) on a loop, --passes times (1 to\n"
+    "                  10000, default 3); passages are the --segment ranges\n"
+    "                  (\"1-8,9-16\"), else 4 measures each. After each pass prints\n"
+    "                  {\"pass\": K, \"cleanPasses\": C, \"rate\": R, \"toast\": T|null}\n"
+    "  --trainer S:STEP:TARGET   the speed trainer: the rate starts at S and rises\n"
+    "                  by STEP after each clean pass, up to TARGET (0.25 to 1.5)\n"
+    "  --mistakes F    the learner first touches a wrong position before a share F\n"
+    "                  (0 to 1) of the tips, printed as {\"wrong\": INDEX, \"note\": N};\n"
+    "                  the choice is seeded (--seed N, default 1), so runs repeat\n"
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
@@ -59,12 +69,28 @@ stage::Vec2 centreOf(stage::Node* node) {
 }
 
 int runPractice(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line("pipa practice", {});
+    pipa::tools::ToolCommandLine line(
+        "pipa practice", {"--loop", "--passes", "--trainer", "--mistakes", "--seed", "--segment"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
-    if (!line.inputFile(file))
+    int loop = -1, passes = 3, seed = 1;
+    double mistakes = 0;
+    float trainer[3] = {1, 0, 1};
+    if (!line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
+        !line.intValue("--seed", 0, 1 << 30, seed) ||
+        !line.numberValue("--mistakes", 0, 1, "a share from 0 to 1", mistakes) ||
+        !line.inputFile(file))
         return 2;
+    if (line.has("--trainer") &&
+        (std::sscanf(line.value("--trainer").c_str(), "%f:%f:%f", &trainer[0], &trainer[1],
+                     &trainer[2]) != 3 ||
+         !(trainer[0] >= 0.25f && trainer[0] <= 1.5f && trainer[1] > 0 && trainer[1] <= 1.25f &&
+           trainer[2] >= trainer[0] && trainer[2] <= 1.5f)))
+        return line.usageError("bad value '" + line.value("--trainer") +
+                               "' for --trainer (START:STEP:TARGET, rates 0.25 to 1.5)");
+    if ((line.has("--passes") || line.has("--trainer")) && !line.has("--loop"))
+        return line.usageError("--passes and --trainer need --loop");
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
     pipa::tools::UserScore score;
@@ -73,18 +99,36 @@ int runPractice(const std::vector<std::string>& args) {
     pipa::tools::SongSession session;
     if (!session.start("pipa practice"))
         return 1;
-    session.playSong(score.notes());
     MainPlayScene* scene = session.scene();
+    scene->segment = line.value("--segment");
+    session.playSong(score.notes());
 
     scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
+    if (loop >= 0) {
+        if (line.has("--trainer"))
+            scene->setSpeedTrainer(trainer[0], trainer[1], trainer[2]);
+        scene->setPassageLoop(loop);
+        if (!scene->isLooping()) {
+            std::fprintf(stderr, "pipa practice: %s: no passage %d (the song has %zu)\n",
+                         file.c_str(), loop, scene->passages.size());
+            return 1;
+        }
+    }
     session.takeHostCalls();
+    std::mt19937 random(static_cast<unsigned>(seed));
+    std::uniform_real_distribution<double> share(0.0, 1.0);
+    long passesDone = 0;
 
     const int count = static_cast<int>(scene->notes->count());
     long tips = 0;
     bool completed = false;
     stage::Node* wheelButton = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
     for (;;) {
-        if (scene->playIndex >= count) {
+        if (loop < 0 && scene->playIndex >= count) {
+            completed = true;
+            break;
+        }
+        if (loop >= 0 && passesDone >= passes) {
             completed = true;
             break;
         }
@@ -104,6 +148,16 @@ int runPractice(const std::vector<std::string>& args) {
         };
         const stage::Vec2 at = centreOf(segment);
         const stage::Vec2 button = wheelButton != nullptr ? centreOf(wheelButton) : stage::Vec2();
+        if (mistakes > 0 && share(random) < mistakes) {
+            // A neighbouring position of the same string, or the next string's.
+            const int wrong = expected % MainPlayScene::kMainSegments > 0 ? expected - 1
+                                                                          : (expected + 13) % 52;
+            auto* other = scene->stringSegments->at<stage::Node>(static_cast<size_t>(wrong));
+            const stage::Vec2 where = centreOf(other);
+            step([&] { session.touchBegin(kPositionFinger, where.x, where.y); });
+            step([&] { session.touchEnd(kPositionFinger, where.x, where.y); });
+            std::printf("{\"wrong\": %d, \"note\": %d}\n", wrong, noteIndex);
+        }
         if (wheel)
             step([&] { session.touchBegin(kWheelFinger, button.x, button.y); });
         step([&] { session.touchBegin(kPositionFinger, at.x, at.y); });
@@ -124,8 +178,28 @@ int runPractice(const std::vector<std::string>& args) {
             noteIndex, note->key, expected, pressIndexString(PipaView::Main, expected),
             pressIndexFret(PipaView::Main, expected), sample, wheelSound ? "true" : "false");
         ++tips;
-        if (scene->playIndex == noteIndex && scene->soundingIndex == expected)
+        if (loop >= 0) {
+            std::string toast = "null";
+            for (const std::string& call : calls) {
+                if (call.rfind("showToast(", 0) == 0)
+                    toast = call.substr(10, call.size() - 11);
+            }
+            for (const std::string& call : calls) {
+                int passage = 0, clean = 0;
+                float rate = 0;
+                if (std::sscanf(call.c_str(), "onPassageProgress(%d, %d, %f)", &passage, &clean,
+                                &rate) == 3) {
+                    ++passesDone;
+                    std::printf("{\"pass\": %ld, \"cleanPasses\": %d, \"rate\": %s, \"toast\": %s}\n",
+                                passesDone, clean, pipa::tools::jsonFloat(rate).c_str(),
+                                toast.c_str());
+                }
+            }
+            if (sample < 0)
+                break;  // not accepted
+        } else if (scene->playIndex == noteIndex && scene->soundingIndex == expected) {
             break;  // not accepted
+        }
     }
     std::printf("{\"tips\": %ld, \"completed\": %s}\n", tips, completed ? "true" : "false");
     std::fflush(stdout);

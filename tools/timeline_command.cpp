@@ -44,6 +44,13 @@ const char* const kHelp =
     "\n"
     "Options:\n"
     "  --fps N      frames per second, a whole number from 1 to 1000 (default 60)\n"
+    "  --rate R     the playing rate, 0.25 to 1.5 (default 1): the demonstration's\n"
+    "               clock advances R seconds per second\n"
+    "  --loop P     play passage P (from 0) on a loop; passages are the --segment\n"
+    "               ranges, else 4 measures each (see `pipa notes`'s measure)\n"
+    "  --passes N   with --loop: the passes to play, 1 to 10000 (default 1); the\n"
+    "               last line is then {\"strikes\": N, \"passes\": N, \"endFrame\": F}\n"
+    "  --segment T  the song's passages as measure ranges, as \"1-8,9-16\"\n"
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
@@ -52,13 +59,21 @@ const char* const kHelp =
     "FILE is only read, never changed.\n";
 
 int runTimeline(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line("pipa timeline", {"--fps"});
+    pipa::tools::ToolCommandLine line("pipa timeline",
+                                      {"--fps", "--rate", "--loop", "--passes", "--segment"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
-    int fps = 60;
+    int fps = 60, loop = -1, passes = 1;
+    double rate = 1.0;
     const std::string& file = line.operand(0);
-    if (!line.intValue("--fps", 1, 1000, fps) || !line.inputFile(file))
+    if (!line.intValue("--fps", 1, 1000, fps) ||
+        !line.numberValue("--rate", MainPlayScene::kMinPlaybackRate,
+                          MainPlayScene::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
+        !line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
+        !line.inputFile(file))
         return 2;
+    if (line.has("--passes") && !line.has("--loop"))
+        return line.usageError("--passes needs --loop");
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
     pipa::tools::UserScore score;
@@ -67,24 +82,43 @@ int runTimeline(const std::vector<std::string>& args) {
     pipa::tools::SongSession session;
     if (!session.start("pipa timeline"))
         return 1;
-    session.playSong(score.notes());
     MainPlayScene* scene = session.scene();
+    scene->segment = line.value("--segment");
+    if (line.has("--rate"))
+        scene->setPlaybackRate(static_cast<float>(rate));
+    session.playSong(score.notes());
+    if (loop >= 0) {
+        scene->setPassageLoop(loop);
+        if (!scene->isLooping()) {
+            std::fprintf(stderr, "pipa timeline: %s: no passage %d (the song has %zu)\n",
+                         file.c_str(), loop, scene->passages.size());
+            return 1;
+        }
+    }
     const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
     // The demonstration ends one second after the last note; a hostile score
     // with an absurd length still ends the tool within six hours of clock.
-    const double songSeconds = std::min(static_cast<double>(last->endTime), 6 * 3600.0);
-    const long maxFrames = static_cast<long>((songSeconds + 60.0) * fps) + 600;
+    double songSeconds = std::min(static_cast<double>(last->endTime), 6 * 3600.0);
+    if (scene->isLooping()) {
+        const Passage& p = scene->passages[static_cast<size_t>(loop)];
+        songSeconds = std::min(6 * 3600.0, static_cast<double>(p.endTime - p.startTime) * passes);
+    }
+    const long maxFrames =
+        static_cast<long>((songSeconds / scene->playbackRate + 60.0) * fps) + 600;
     const float dt = 1.0f / static_cast<float>(fps);
 
     long frame = 0;
     long strikes = 0;
     long endFrame = -1;
+    long passesDone = 0;
     while (frame < maxFrames) {
         ++frame;
         session.frame(dt);
         for (const std::string& call : session.takeHostCalls()) {
             int sample = 0;
             bool wheel = false;
+            if (call.rfind("onPassageProgress(", 0) == 0)
+                ++passesDone;
             if (!pipa::tools::parsePlaySimple(call, sample, wheel))
                 continue;
             const int index = scene->soundingIndex;
@@ -100,12 +134,16 @@ int runTimeline(const std::vector<std::string>& args) {
                 pressIndexFret(PipaView::Extended, index), sample, wheel ? "true" : "false");
             ++strikes;
         }
-        if (!scene->isScheduled("onTimer")) {
+        if (!scene->isScheduled("onTimer") || (scene->isLooping() && passesDone >= passes)) {
             endFrame = frame;
             break;
         }
     }
-    std::printf("{\"strikes\": %ld, \"endFrame\": %ld}\n", strikes, endFrame);
+    if (scene->isLooping())
+        std::printf("{\"strikes\": %ld, \"passes\": %ld, \"endFrame\": %ld}\n", strikes,
+                    passesDone, endFrame);
+    else
+        std::printf("{\"strikes\": %ld, \"endFrame\": %ld}\n", strikes, endFrame);
     std::fflush(stdout);
     if (endFrame > 0)
         return 0;

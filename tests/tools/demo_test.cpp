@@ -23,7 +23,7 @@ const std::vector<std::string> kStages = {
     "loading",          "agreement",          "home",
     "library",          "song-loading",       "score-pages",
     "demonstration",    "song-end",           "full-view-guide",    "full-view",
-    "favourite-marked", "favourite-unmarked", "practice",
+    "favourite-marked", "favourite-unmarked", "practice", "passage-loop", "passage-full-speed",
     "practice-played",  "practice-exit-dialog", "listening",
     "listening-exit-dialog", "home-again",    "back-once",
     "app-closed"};
@@ -66,15 +66,16 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
 
     ToolRun run = runPipa(dir, {"demo", "--out", out});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "stages reached: 20 of 20")) << run.out;
+    EXPECT_TRUE(contains(run.out, "stages reached: 22 of 22")) << run.out;
     EXPECT_TRUE(contains(run.out, "tour: complete"));
     EXPECT_TRUE(contains(run.out, "1 mistake (nothing sounded)")) << run.out;
-    EXPECT_TRUE(contains(run.out, "toasts: \"收藏成功\", \"已取消收藏\", \"再次点击返回键退出\""))
+    EXPECT_TRUE(contains(run.out, "toasts: \"收藏成功\", \"已取消收藏\", \"速度 80%\", \"速度 100%\", "
+                                  "\"再次点击返回键退出\""))
         << run.out;
     EXPECT_TRUE(contains(run.out, "/attachment 1,")) << "downloaded once, cold";
     expectStagePictures(out);
     EXPECT_EQ(slurp(out + "notes.txt"), "the user's own file");
-    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 20 of 20"), 0u);
+    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 22 of 22"), 0u);
 
     // Both directions, each call with its frame, so a host call can be matched with its cause.
     const std::string trace = slurp(out + "trace.jsonl");
@@ -97,7 +98,7 @@ TEST(Demo, AUsersOwnScorePlaysToItsEndThroughTheSameRoad) {
     const std::string out = dir.path() + "/out/";
     ToolRun run = runPipa(dir, {"demo", "--out", out, "--song-file", kSong});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_TRUE(contains(run.out, "stages reached: 20 of 20")) << run.out;
+    EXPECT_TRUE(contains(run.out, "stages reached: 22 of 22")) << run.out;
     EXPECT_TRUE(contains(run.out, "song library selects 900001 \"d_major_melody.musicxml\""));
     EXPECT_TRUE(contains(run.out, "/song/pu 0,")) << "a song without pages asks for none";
 }

@@ -185,4 +185,56 @@ TEST(SongTools, SnapshotsAreWrittenAtTheirSize) {
     }
 }
 
+// 茉莉花: its second passage (measures 5 to 8) has 12 strikes.
+const std::string kJasmine = PIPA_SOURCE_DIR "/examples/server/attachments/101.xml";
+
+TEST(SongTools, ALoopedPassageRepeatsItsStrikesAndTheTrainerClimbs) {
+    TempDir dir;
+    ToolRun once = runPipa(dir, {"timeline", kJasmine, "--loop", "1"});
+    ToolRun thrice = runPipa(dir, {"timeline", kJasmine, "--loop", "1", "--passes", "3"});
+    ASSERT_EQ(once.status, 0) << once.err;
+    ASSERT_EQ(thrice.status, 0) << thrice.err;
+    std::vector<rapidjson::Document> one = parseLines(once.out), three = parseLines(thrice.out);
+    const size_t strikes = one.size() - 1;
+    ASSERT_EQ(strikes, 12u);
+    ASSERT_EQ(three.size(), 3 * strikes + 1);
+    EXPECT_EQ(three.back()["passes"].GetInt(), 3);
+    EXPECT_EQ(three.back()["strikes"].GetInt(), static_cast<int>(3 * strikes));
+    for (size_t pass = 1; pass < 3; ++pass) {
+        for (size_t i = 0; i < strikes; ++i) {
+            const auto& a = one[i];
+            const auto& b = three[pass * strikes + i];
+            EXPECT_EQ(a["note"].GetInt(), b["note"].GetInt()) << pass << ":" << i;
+            EXPECT_EQ(a["index"].GetInt(), b["index"].GetInt()) << pass << ":" << i;
+            EXPECT_NEAR(a["clock"].GetDouble(), b["clock"].GetDouble(), 1e-3) << pass << ":" << i;
+        }
+    }
+
+    ToolRun trained = runPipa(dir, {"practice", kJasmine, "--loop", "1", "--passes", "3",
+                                    "--trainer", "0.6:0.2:1.0"});
+    ASSERT_EQ(trained.status, 0) << trained.err;
+    std::vector<std::string> passLines;
+    for (const std::string& l : lines(trained.out)) {
+        if (l.rfind("{\"pass\"", 0) == 0)
+            passLines.push_back(l);
+    }
+    EXPECT_EQ(passLines,
+              (std::vector<std::string>{
+                  "{\"pass\": 1, \"cleanPasses\": 1, \"rate\": 0.8, \"toast\": \"速度 80%\"}",
+                  "{\"pass\": 2, \"cleanPasses\": 2, \"rate\": 1, \"toast\": \"速度 100%\"}",
+                  "{\"pass\": 3, \"cleanPasses\": 3, \"rate\": 1, \"toast\": null}"}));
+
+    // A learner who errs: the wrong presses are printed, no pass is clean, and a
+    // seed gives the same run again.
+    const std::vector<std::string> erring = {"practice", kJasmine, "--loop", "1", "--passes", "2",
+                                             "--trainer", "0.6:0.2:1.0", "--mistakes", "1"};
+    ToolRun first = runPipa(dir, erring), again = runPipa(dir, erring);
+    ASSERT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.out, again.out);
+    EXPECT_NE(first.out.find("{\"wrong\": "), std::string::npos);
+    EXPECT_NE(first.out.find("{\"pass\": 2, \"cleanPasses\": 0, \"rate\": 0.6, \"toast\": null}"),
+              std::string::npos)
+        << first.out;
+}
+
 }  // namespace

@@ -66,6 +66,7 @@ final class DemoTour {
 
     // The learner's practice.
     private int practiceAttempts = 0;
+    private int wholeSongFrom = 0;  // the attempts made before the whole song
     private int practiceStrikesBefore = -1;
     private int practiceStrikes = 0;
     private boolean mistakeMade = false;
@@ -107,6 +108,11 @@ final class DemoTour {
         waitFor("the first strike", NETWORK_WAIT + 30, true, () -> answers.strikes() > 0);
         after(1.5);
         stage("demonstration");
+        if (options.loop >= 0) {
+            // A passage looped from the command line: twice, then the song to its end.
+            waitFor("two passes of the passage", 600, false, () -> answers.passageReports() >= 2);
+            act(() -> host.core().passageLoop(-1));
+        }
         waitFor("the end of the song", 3600, false, () -> shows("bg_option.png"));
         stage("song-end");
         act(() -> host.core().keyBack());
@@ -139,7 +145,22 @@ final class DemoTour {
         waitFor("the first practice tip", 5, false, () -> shows("spark_ipad1.png"));
         after(0.2);
         stage("practice");
-        waitFor("the learner's practice", 120, false, this::practise);
+        // The host's player: the first passage on a loop, from 60% up to full speed.
+        act(() -> {
+            host.note("host", "loops passage 0 with the speed trainer from 60% to 100%");
+            host.core().speedTrainer(0.6f, 0.2f, 1.0f);
+            host.core().passageLoop(0);
+        });
+        after(0.2);
+        stage("passage-loop");
+        waitFor("the passage at full speed", 300, false,
+                () -> answers.toasts().contains("速度 100%") || learnerStep(false));
+        stage("passage-full-speed");
+        act(() -> {
+            host.core().passageLoop(-1);
+            wholeSongFrom = practiceAttempts;
+        });
+        waitFor("the learner's practice", 120, false, () -> learnerStep(true));
         stage("practice-played");
 
         act(() -> host.core().keyBack());
@@ -279,19 +300,22 @@ final class DemoTour {
         tap(x, y);
     }
 
-    /** One look at the strings per frame; true when the learner has played enough. */
-    private boolean practise() {
+    /**
+     * One look at the strings per frame; true when the learner has played enough. A learner who
+     * may err touches a wrong position once, on the way.
+     */
+    private boolean learnerStep(boolean mayErr) {
         if (practiceStrikesBefore < 0) practiceStrikesBefore = answers.strikes();
         practiceStrikes = answers.strikes() - practiceStrikesBefore;
         if (shows("bg_option.png")) return true;  // the song's end opened the dialog
         if (host.clock() < learnerReadyAt) return false;
-        if (practiceAttempts >= PRACTICE_TIPS) return true;
+        if (mayErr && practiceAttempts - wholeSongFrom >= PRACTICE_TIPS) return true;
         float[] tips = Engine.nativeVisiblePictures("spark_ipad1.png");
         if (tips == null || tips.length < 2) return false;
         float x = tips[tips.length - 2];
         float y = tips[tips.length - 1];
         ++practiceAttempts;
-        if (practiceAttempts == MISTAKE_AT && !mistakeMade) {
+        if (mayErr && practiceAttempts - wholeSongFrom >= MISTAKE_AT && !mistakeMade) {
             mistakeMade = true;
             --practiceAttempts;  // the same tip again after the mistake
             int before = answers.strikes();

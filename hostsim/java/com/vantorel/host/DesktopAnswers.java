@@ -20,6 +20,7 @@ final class DesktopAnswers extends DefaultHost {
     private final List<String> toasts = new ArrayList<>();
     private final List<String> pages = new ArrayList<>();
     private int strikes = 0;
+    private int passageReports = 0;
     private boolean agreementShown = false;
     private Runnable libraryOpened = null;
 
@@ -57,6 +58,15 @@ final class DesktopAnswers extends DefaultHost {
         libraryOpened = reaction;
     }
 
+    /** The player settings given on the command line, once the first song plays. */
+    private void applyPlayerSettings() {
+        if (options.rate > 0) host.core().playbackRate(options.rate);
+        if (options.trainer != null) {
+            host.core().speedTrainer(options.trainer[0], options.trainer[1], options.trainer[2]);
+        }
+        if (options.loop >= -1) host.core().passageLoop(options.loop);
+    }
+
     // Pages the core opens: the desktop has none of them, so it says which one would show.
     private void page(String what) {
         pages.add(what);
@@ -75,6 +85,18 @@ final class DesktopAnswers extends DefaultHost {
     public void transToSongLib() {
         page("song library");
         if (libraryOpened != null) libraryOpened.run();
+    }
+
+    @Override
+    public void onPassageProgress(int passage, int passes, float rate) {
+        ++passageReports;
+        host.note("player", String.format(java.util.Locale.ROOT, "passage %d: %d passes, rate %.2f",
+                passage, passes, rate));
+    }
+
+    /** Passes of a looped passage the core has reported. */
+    int passageReports() {
+        return passageReports;
     }
 
     @Override
@@ -139,7 +161,7 @@ final class DesktopAnswers extends DefaultHost {
     // The sample player, in step with the frame clock.
     @Override
     public int playSimple(int sample, float factor, float gain, boolean wheel) {
-        ++strikes;
+        if (++strikes == 1) host.post(this::applyPlayerSettings);
         return player.play(sample, factor, gain, wheel);
     }
 

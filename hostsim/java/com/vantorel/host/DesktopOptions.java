@@ -43,7 +43,10 @@ final class DesktopOptions {
     String tracePath = null;
     String wavPath = null;
     boolean printCalls = true;
-    boolean quiet = false;  // nothing on stdout: a tool whose output is a file
+    boolean quiet = false;
+    float rate = 0;              // 0: not set
+    int loop = -2;               // -2: not set
+    float[] trainer = null;      // start, step, target  // nothing on stdout: a tool whose output is a file
     String program = "DesktopHost";
     boolean tour = false;
     String libraryPath = null;
@@ -88,7 +91,10 @@ final class DesktopOptions {
             "                          the exit dialog and closing the app; --seconds is its limit",
             "  --tour-song SONG        the song the learner chooses (default: the library's first)",
             "  --out DIR               where the tour's numbered snapshots go",
-            "  --summary FILE          the tour's summary also as a file");
+            "  --summary FILE          the tour's summary also as a file",
+            "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
+            "  --loop P                ... and plays its passage P on a loop (-1: the whole song)",
+            "  --trainer S:STEP:T      ... and the speed trainer of practice");
 
     static DesktopOptions parse(String[] args) {
         DesktopOptions o = new DesktopOptions();
@@ -132,7 +138,7 @@ final class DesktopOptions {
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
             "--background", "--back", "--setting-end", "--library", "--tour-song", "--out",
-            "--summary", "--trace-skip");
+            "--summary", "--trace-skip", "--rate", "--loop", "--trainer");
 
     private void set(String flag, String v) {
         switch (flag) {
@@ -173,6 +179,16 @@ final class DesktopOptions {
             case "--tour-song": tourSong = SongLibrary.Song.parse(v); break;
             case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
             case "--summary": summaryPath = v; break;
+            case "--rate": rate = (float) rateValue(flag, v); break;
+            case "--loop": loop = Integer.parseInt(v); if (loop < -1) throw new NumberFormatException(v); break;
+            case "--trainer": {
+                String[] t = v.split(":", -1);
+                if (t.length != 3) throw new NumberFormatException(v);
+                trainer = new float[] {(float) rateValue(flag, t[0]), Float.parseFloat(t[1]),
+                    (float) rateValue(flag, t[2])};
+                if (!(trainer[1] > 0)) throw new NumberFormatException(v);
+                break;
+            }
             case "--trace-skip": traceSkip = new java.util.HashSet<>(java.util.Arrays.asList(v.split(","))); break;
             case "--back": events.add(new Event(time(v), "back")); break;
             case "--setting-end": events.add(new Event(time(v), "callback", "onSettingEnd")); break;
@@ -218,6 +234,14 @@ final class DesktopOptions {
         double t = Double.parseDouble(text);
         if (!(t >= 0) || Double.isInfinite(t)) throw new NumberFormatException(text);
         return t;
+    }
+
+    private static double rateValue(String flag, String v) {
+        double rate = Double.parseDouble(v);
+        if (!(rate >= 0.25 && rate <= 1.5)) {
+            throw new IllegalArgumentException("bad value for " + flag + ": \"" + v + "\" (rates 0.25 to 1.5)");
+        }
+        return rate;
     }
 
     private static boolean bool(String flag, String v) {

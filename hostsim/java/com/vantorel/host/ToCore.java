@@ -70,6 +70,21 @@ final class ToCore {
                 0, 0, 0, 0, s.name, "", "", "", "", "");
     }
 
+    void playbackRate(float rate) {
+        record("setPlaybackRate", rate);
+        NativeHelper.setPlaybackRate(rate);
+    }
+
+    void passageLoop(int passage) {
+        record("setPassageLoop", passage);
+        NativeHelper.setPassageLoop(passage);
+    }
+
+    void speedTrainer(float start, float step, float target) {
+        record("setSpeedTrainer", start, step, target);
+        NativeHelper.setSpeedTrainer(start, step, target);
+    }
+
     void requestSucceeded(long address, long handle, String url, String body) {
         record("onRequestSuccess", address, handle, url, "", body, true);
         NativeHelper.onRequestSuccess(address, handle, url, "", body, true);
