@@ -1,6 +1,9 @@
 // The play scene's own per-frame work while it demonstrates a dense score, and
 // the cost of building the scene.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 #include "core/app/pipa_app.h"
 #include "core/play/main_play_scene.h"
@@ -96,6 +99,81 @@ void BM_DemonstrationFrameNoHost(benchmark::State& state) {
     state.SetLabel("scene, actions and sound engine only");
 }
 BENCHMARK(BM_DemonstrationFrameNoHost)->Unit(benchmark::kMicrosecond);
+
+// The same frame with a passage on a loop at three quarters of the speed,
+// against the plain frame measured in the same run (BM_DemonstrationFrame).
+void BM_DemonstrationFrameLooped(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    stage::Director* director = stage::Director::getInstance();
+    MainPlayScene* scene = MainPlayScene::createScene();
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    fillDenseScore(scene->notes, 40000);
+    // Sixteen chords a measure: passages of four measures last 4.3 s.
+    for (size_t i = 0; i < scene->notes->count(); ++i)
+        scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / 64) + 1;
+    stage::AutoreleasePool::getInstance().drain();
+    scene->sceneMode = MainPlayScene::kModeListening;
+    scene->changeUI();
+    scene->notesAutoPlay(scene->notes);
+    scene->setPlaybackRate(0.75f);
+    scene->setPassageLoop(3);
+    for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);
+    for (auto _ : state) demonstrationFrame(director);
+    director->end();
+    stage::AutoreleasePool::getInstance().drain();
+    state.SetLabel("the dense score, passage 3 looped at 75%");
+}
+BENCHMARK(BM_DemonstrationFrameLooped)->Unit(benchmark::kMicrosecond);
+
+long residentPages() {
+    long size = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &size, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return resident;
+}
+
+// 10,000 passes of a short loop: the memory a long practice session holds.
+void BM_LoopMemory(benchmark::State& state) {
+    if (!startHost()) {
+        state.SkipWithError("no JVM");
+        return;
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    for (auto _ : state) {
+        stage::Director* director = stage::Director::getInstance();
+        MainPlayScene* scene = MainPlayScene::createScene();
+        director->runWithScene(scene);
+        director->mainLoop(0);
+        fillDenseScore(scene->notes, 64);
+        for (size_t i = 0; i < scene->notes->count(); ++i)
+            scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / 4) + 1;
+        stage::AutoreleasePool::getInstance().drain();
+        scene->sceneMode = MainPlayScene::kModeListening;
+        scene->changeUI();
+        scene->notesAutoPlay(scene->notes);
+        scene->segment = "2-2";  // one chord: a pass takes a few frames
+        scene->setPassageLoop(0);
+        auto passesSoFar = [scene] { return scene->passesDone; };
+        while (passesSoFar() < 1000) director->mainLoop(1.0f / 60);
+        const long before = residentPages();
+        while (passesSoFar() < 10000) director->mainLoop(1.0f / 60);
+        const long after = residentPages();
+        state.counters["rss_growth_per_pass_B"] =
+            static_cast<double>((after - before) * page) / 9000.0;
+        state.counters["rss_MiB"] = static_cast<double>(after * page) / (1 << 20);
+        director->end();
+        stage::AutoreleasePool::getInstance().drain();
+    }
+    state.SetLabel("passes 1,000 to 10,000 of a one-chord loop");
+}
+BENCHMARK(BM_LoopMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // A finger sliding on the main strings: dispatch, hit tests and press tips.
 void BM_TouchMoveOnTheStrings(benchmark::State& state) {
