@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,6 +41,40 @@ TEST_F(Assets, EveryCataloguedPictureLoadsAtItsSize) {
             const size_t centre = (static_cast<size_t>(p.height / 2) * p.width + p.width / 2) * 4;
             EXPECT_EQ(t->getPixels()[centre + 3], 255);
         }
+    }
+}
+
+TEST_F(Assets, GlyphsKeepTheirInkInsideTheirPictures) {
+    // Octave dots, sharps and plates reach close to the edges; none is cut off.
+    for (const pipa::assets::Picture& p : pipa::assets::pictureCatalog()) {
+        if (p.art != pipa::assets::Art::Glyph)
+            continue;
+        SCOPED_TRACE(p.name);
+        stage::Texture2D* t = stage::TextureCache::getInstance().addImage(p.name);
+        ASSERT_NE(t, nullptr);
+        auto alpha = [t](int x, int y) {
+            return t->getPixels()[(static_cast<size_t>(y) * t->getPixelsWide() + x) * 4 + 3];
+        };
+        const int w = t->getPixelsWide(), h = t->getPixelsHigh();
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(alpha(x, 0), 0) << x;
+            EXPECT_EQ(alpha(x, h - 1), 0) << x;
+        }
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(alpha(0, y), 0) << y;
+            EXPECT_EQ(alpha(w - 1, y), 0) << y;
+        }
+    }
+}
+
+TEST(PictureCatalog, CaptionsAreInChineseLikeTheAppsTexts) {
+    for (const pipa::assets::Picture& p : pipa::assets::pictureCatalog()) {
+        if (p.art == pipa::assets::Art::Glyph)
+            continue;  // its caption is the picture's name
+        const bool latin = std::any_of(p.caption.begin(), p.caption.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        });
+        EXPECT_FALSE(latin) << p.name << ": " << p.caption;
     }
 }
 

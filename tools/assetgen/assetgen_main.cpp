@@ -18,6 +18,7 @@
 #include "tools/assetgen/ad_banner.h"
 #include "tools/assetgen/canvas.h"
 #include "tools/assetgen/picture_catalog.h"
+#include "tools/assetgen/pipa_art.h"
 #include "tools/assetgen/score_pages.h"
 
 namespace {
@@ -34,25 +35,9 @@ Rgb textColourOn(Rgb c) {
     return luma > 150 ? Rgb{40, 34, 30} : Rgb{250, 246, 238};
 }
 
-void drawGlyph(Canvas& canvas, const Picture& p) {
-    pipa::assets::GlyphText g = pipa::assets::glyphText(p.caption);
-    Rgb ink = rgb(p.colour);
-    float w = canvas.width(), h = canvas.height();
-    // Three octave dots and their gaps fit between the digit and the edge.
-    float dotRadius = std::min(w * 0.057f, h * 0.033f);
-    int dots = std::abs(g.octave);
-    float digitSize = h * 0.55f;
-    canvas.text(std::string(1, g.degree), w * 0.5f, h * 0.5f, digitSize, w * 0.9f, ink);
-    if (g.sharp)
-        canvas.text("#", w * 0.2f, h * 0.3f, h * 0.28f, w * 0.4f, ink);
-    // Dots stack away from the digit: above for high octaves, below for low ones.
-    for (int i = 0; i < dots; ++i) {
-        float y = g.octave > 0 ? h * 0.2f - i * dotRadius * 2.3f : h * 0.8f + i * dotRadius * 2.3f;
-        canvas.disc(w * 0.5f, y, dotRadius, ink);
-    }
-}
-
 void drawPicture(Canvas& canvas, const Picture& p) {
+    if (pipa::assets::drawPipaArt(canvas, p))
+        return;
     Rgb c = rgb(p.colour);
     float w = canvas.width(), h = canvas.height();
     float m = std::min(w, h);
@@ -73,6 +58,15 @@ void drawPicture(Canvas& canvas, const Picture& p) {
             if (!p.caption.empty())
                 canvas.text(p.caption, w * 0.5f, h * 0.5f, m * 0.42f, w * 0.82f, textColourOn(c));
             break;
+        case Art::LowButton: {
+            // Only the part above the screen's bottom edge shows.
+            const float shown = h - 60;
+            canvas.roundedRect(0, 0, w, h, m * 0.3f, shade(c, 0.7f));
+            canvas.roundedRect(2, 2, w - 2, h - 3, m * 0.3f - 2, c);
+            canvas.text(p.caption, w * 0.5f, shown * 0.5f, shown * 0.42f, w * 0.82f,
+                        textColourOn(c));
+            break;
+        }
         case Art::Icon:
             canvas.disc(w * 0.5f, h * 0.5f, m * 0.5f, shade(c, 0.7f));
             canvas.disc(w * 0.5f, h * 0.5f, m * 0.5f - 2, c);
@@ -82,18 +76,11 @@ void drawPicture(Canvas& canvas, const Picture& p) {
             canvas.roundedRect(w * 0.5f - 4, 0, w * 0.5f + 4, h, 0, shade(c, 0.6f));
             canvas.roundedRect(w * 0.5f - 2.5f, 0, w * 0.5f + 2.5f, h, 0, c);
             break;
-        case Art::Cap:
-            canvas.roundedRect(0, 0, w, h, h * 0.3f, c);
-            break;
-        case Art::Spark:
-            canvas.glow(w * 0.5f, h * 0.5f, m * 0.5f, c);
-            break;
-        case Art::Glyph:
-            drawGlyph(canvas, p);
-            break;
         case Art::Frame:
             // The middle is cleared afterwards: a frame shows only its border.
             canvas.roundedRect(0, 0, w, h, std::max(6.0f, m * 0.2f), c);
+            break;
+        default:
             break;
     }
 }

@@ -83,19 +83,6 @@ void Canvas::disc(float cx, float cy, float radius, Rgb c, float alpha) {
     roundedRect(cx - radius, cy - radius, cx + radius, cy + radius, radius, c, alpha);
 }
 
-void Canvas::glow(float cx, float cy, float radius, Rgb c) {
-    int xFirst, xLast, yFirst, yLast;
-    pixelSpan(cx - radius, cx + radius, width(), xFirst, xLast);
-    pixelSpan(cy - radius, cy + radius, height(), yFirst, yLast);
-    for (int y = yFirst; y <= yLast; ++y) {
-        for (int x = xFirst; x <= xLast; ++x) {
-            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy) / radius;
-            if (d < 1)
-                blend(x, y, c, (1 - d) * (1 - d));
-        }
-    }
-}
-
 void Canvas::stroke(const std::vector<Point>& points, float thickness, Rgb c) {
     if (points.empty())
         return;

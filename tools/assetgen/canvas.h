@@ -34,7 +34,6 @@ public:
     // A rounded rectangle given by its edges in pixels.
     void roundedRect(float x0, float y0, float x1, float y1, float radius, Rgb c, float alpha = 1);
     void disc(float cx, float cy, float radius, Rgb c, float alpha = 1);
-    void glow(float cx, float cy, float radius, Rgb c);
     // A line of `thickness` along the points, with round ends.
     void stroke(const std::vector<Point>& points, float thickness, Rgb c);
     // Text on the horizontal position x (its left edge, centre or right edge for
