@@ -34,7 +34,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libjava.so\n"
            "leak:libzip.so\n"
            "leak:libnio.so\n"
-           "leak:libnet.so\n";
+           "leak:libnet.so\n"
+           // OpenSSL's per-thread state of the HTTP transfer thread, kept by
+           // libcrypto until the process ends.
+           "leak:libcrypto.so\n";
 }
 #endif
 
