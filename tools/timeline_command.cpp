@@ -96,15 +96,25 @@ int runTimeline(const std::vector<std::string>& args) {
         }
     }
     const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
-    // The demonstration ends one second after the last note; a hostile score
-    // with an absurd length still ends the tool within six hours of clock.
-    double songSeconds = std::min(static_cast<double>(last->endTime), 6 * 3600.0);
+    // The run covers the song's time at its rate plus one frame per note (a
+    // chord strikes one note a frame), and stops at once past six hours.
+    constexpr double kMaxSeconds = 6 * 3600.0;
+    double songSeconds = static_cast<double>(last->endTime);
+    long strikesToCome = static_cast<long>(scene->notes->count());
     if (scene->isLooping()) {
         const Passage& p = scene->passages[static_cast<size_t>(loop)];
-        songSeconds = std::min(6 * 3600.0, static_cast<double>(p.endTime - p.startTime) * passes);
+        songSeconds = static_cast<double>(p.endTime - p.startTime) * passes;
+        strikesToCome = static_cast<long>(p.endNote - p.firstNote) * passes;
     }
-    const long maxFrames =
-        static_cast<long>((songSeconds / scene->playbackRate + 60.0) * fps) + 600;
+    const double runSeconds = songSeconds / scene->playbackRate + 1.0;
+    if (!(runSeconds <= kMaxSeconds)) {
+        std::fprintf(stderr,
+                     "pipa timeline: %s: the demonstration would last %.0f s, past the %.0f s "
+                     "a run may take\n",
+                     file.c_str(), runSeconds, kMaxSeconds);
+        return 1;
+    }
+    const long maxFrames = static_cast<long>((runSeconds + 60.0) * fps) + strikesToCome + 600;
     const float dt = 1.0f / static_cast<float>(fps);
 
     long frame = 0;

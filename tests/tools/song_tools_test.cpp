@@ -237,4 +237,28 @@ TEST(SongTools, ALoopedPassageRepeatsItsStrikesAndTheTrainerClimbs) {
         << first.out;
 }
 
+TEST(SongTools, TheTimelineCoversEveryStrikeAndRefusesARunPastItsLimitAtOnce) {
+    TempDir dir;
+    const std::string head =
+        "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+        "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>";
+    const std::string tail = "</measure></part></score-partwise>";
+    const std::string note = "<pitch><step>C</step><octave>5</octave></pitch><duration>1</duration></note>";
+    // One note starts a frame: a chord of 20,000 takes 20,000 frames, past the song's length.
+    std::string chord = head + "<note>" + note;
+    for (int i = 0; i < 20000; ++i) chord += "<note><chord/>" + note;
+    dir.write("chord.xml", chord + tail);
+    ToolRun run = runPipa(dir, {"timeline", dir.file("chord.xml")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(lines(run.out).back().rfind("{\"strikes\": 20001, ", 0), 0u) << lines(run.out).back();
+
+    dir.write("long.xml", head + "<note><pitch><step>C</step><octave>5</octave></pitch>"
+                                 "<duration>100000000</duration></note>" + tail);
+    ToolRun longRun = runPipa(dir, {"timeline", dir.file("long.xml"), "--fps", "1000"});
+    EXPECT_EQ(longRun.status, 1);
+    EXPECT_TRUE(longRun.out.empty()) << longRun.out;
+    ASSERT_EQ(lines(longRun.err).size(), 1u) << longRun.err;
+    EXPECT_NE(longRun.err.find("past the 21600 s a run may take"), std::string::npos);
+}
+
 }  // namespace
