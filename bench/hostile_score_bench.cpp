@@ -27,7 +27,14 @@ std::string repeatedUpTo(const std::string& piece, size_t bytes) {
     return text;
 }
 
-enum Kind { kPlain, kReferencesWithoutEnd, kManyAttributes, kDescendingTimes, kManyParts };
+enum Kind {
+    kPlain,
+    kReferencesWithoutEnd,
+    kManyAttributes,
+    kDescendingTimes,
+    kManyParts,
+    kReferencesInReadText
+};
 
 std::string hostileScore(Kind kind, size_t bytes) {
     std::string body;
@@ -36,6 +43,10 @@ std::string hostileScore(Kind kind, size_t bytes) {
         case kReferencesWithoutEnd:
             body = kNote + "<direction><direction-type><words>" + repeatedUpTo("&#", bytes) +
                    "</words></direction-type></direction>";
+            break;
+        case kReferencesInReadText:
+            body = "<direction><direction-type><other-direction>" + repeatedUpTo("&#", bytes) +
+                   "</other-direction></direction-type></direction>" + kNote;
             break;
         case kManyAttributes: {
             std::string attributes;
@@ -94,12 +105,14 @@ void BM_HostileScore(benchmark::State& state) {
     }
     state.counters["vs_plain_score"] = hostileTotal / plainTotal;
     state.counters["MB"] = static_cast<double>(hostile.size()) / 1e6;
-    static const char* const names[] = {"plain", "references without end", "many attributes",
-                                        "descending times", "many parts"};
+    static const char* const names[] = {"plain",           "references without end",
+                                        "many attributes", "descending times",
+                                        "many parts",      "references in a read text"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_HostileScore)
-    ->ArgsProduct({{kReferencesWithoutEnd, kManyAttributes, kDescendingTimes, kManyParts},
+    ->ArgsProduct({{kReferencesWithoutEnd, kManyAttributes, kDescendingTimes, kManyParts,
+                    kReferencesInReadText},
                    {250000, 2000000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

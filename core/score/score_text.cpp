@@ -66,6 +66,10 @@ const uint8_t* afterLeadingDeclaration(const uint8_t* begin, const uint8_t* end)
 // leading zeros add nothing and are dropped so that they never count.
 struct CharacterReference {
     bool safe = true;
+    // "&#" that the reader will not take as a reference: it copies the '&' as
+    // text, but only after searching the rest of the text for a ';', once per
+    // "&#". Written as "&amp;#" it reads the same and costs nothing.
+    bool notReference = false;
     const uint8_t* zeros = nullptr;        // first leading zero to drop
     const uint8_t* significant = nullptr;  // where the kept digits begin
 };
@@ -112,13 +116,16 @@ CharacterReference inspectCharacterReference(const uint8_t* textBegin, const uin
         stops.hexRun = stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, true) : stop;
     }
     const uint8_t* semicolon = stops.stop;
-    if (semicolon == end || *semicolon != ';')
-        return ref;  // no ';': nothing is evaluated
+    if (semicolon == end || *semicolon != ';') {
+        ref.notReference = true;  // no ';': nothing is evaluated
+        return ref;
+    }
     const uint8_t* longest = hex ? stops.hexRun : stops.decimalRun;
     const uint8_t* run = longest > digits ? longest : digits;
     if (run > digits) {
         // Not a reference, but the digits before the ';' are still walked.
         ref.safe = static_cast<size_t>(semicolon - run) <= limit;
+        ref.notReference = true;
         return ref;
     }
     const uint8_t* p = digits;
@@ -139,7 +146,9 @@ bool looksLikeUtf16WithoutBom(const std::vector<uint8_t>& bytes) {
 }
 
 // Removes processing instructions after the leading declaration and the
-// leading zeros of numeric references, and checks those references, skipping
+// leading zeros of numeric references, escapes the '&' of each "&#" that is no
+// reference (so that the reader's search for its ';' never repeats over a
+// text), and checks the references, skipping
 // comments and CDATA sections where neither is markup. Builds a new text only
 // when something is removed.
 bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
@@ -164,6 +173,17 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
             if (!ref.safe) {
                 problem = "numeric character reference too long";
                 return false;
+            }
+            if (ref.notReference) {
+                if (!removed)
+                    out.reserve(bytes.size() + bytes.size() / 4);
+                out.insert(out.end(), copiedUpTo, at);
+                static const char kEscapedAmpersand[] = "&amp;";
+                out.insert(out.end(), kEscapedAmpersand, kEscapedAmpersand + 5);
+                removed = true;
+                at += 1;
+                copiedUpTo = at;
+                continue;
             }
             if (ref.zeros == nullptr) {
                 at += 2;

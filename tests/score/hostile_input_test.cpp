@@ -3,6 +3,7 @@
 // (How long they take is measured by bench/hostile_score_bench.cpp.)
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -50,6 +51,11 @@ TEST(HostileScores, EachReadsOrIsRefusedWithItsOutcome) {
          partwise({part({measure(head + oneNote() + "<direction><direction-type><words>" +
                                  repeated("&#", 50000) + "1;</words></direction-type></direction>")})}),
          ScoreReadOutcome::Read},
+        {"many references that never end, in a text the reader reads",
+         partwise({part({measure(head + oneNote() + "<direction><direction-type><other-direction>" +
+                                 repeated("&#", 100000) +
+                                 "</other-direction></direction-type></direction>" + oneNote())})}),
+         ScoreReadOutcome::Read},
         {"as many attributes as an element may have",
          partwise({part({measure(head + oneNote(withAttributes(100)))})}), ScoreReadOutcome::Read},
         {"one attribute more", partwise({part({measure(head + oneNote(withAttributes(101)))})}),
@@ -73,6 +79,23 @@ TEST(HostileScores, EachReadsOrIsRefusedWithItsOutcome) {
         ReadScore score;
         score.read(c.content);
         EXPECT_EQ(lastOutcome(), c.outcome);
+    }
+}
+
+TEST(HostileScores, AnAmpersandThatStartsNoReferenceReadsAsItself) {
+    for (const std::string& text : {std::string("&#"), std::string("a&#b"), std::string("&#&#12;"),
+                                    std::string("&#x&#65;"), std::string("&#1a;")}) {
+        SCOPED_TRACE(text);
+        ReadScore score;
+        ASSERT_TRUE(score.read(partwise({part({measure(
+            divisions(1) + "<direction><direction-type><other-direction>" + text +
+            "</other-direction></direction-type></direction>" + oneNote())})})));
+        std::string expected = text;
+        for (size_t at; (at = expected.find("&#12;")) != std::string::npos;)
+            expected.replace(at, 5, "\x0c");
+        for (size_t at; (at = expected.find("&#65;")) != std::string::npos;)
+            expected.replace(at, 5, "A");
+        EXPECT_EQ(score[0].technique, expected);
     }
 }
 
@@ -100,6 +123,18 @@ TEST(HostileScores, AFileOverTheLimitIsRefusedUnreadAndDeleted) {
                   std::vector<uint8_t>(exact.begin(), exact.end()), notes),
               ScoreReadOutcome::Read)
         << "a score of exactly the limit is read";
+}
+
+TEST(HostileScores, AFileLargerThanThirtyTwoBitsCanCountIsRefusedUnread) {
+    ReadScore score;
+    const std::string path = score.dir().file("sparse.xml");
+    std::ofstream(path).close();
+    std::error_code error;
+    std::filesystem::resize_file(path, uintmax_t{5} << 30, error);  // a hole: no disk used
+    ASSERT_FALSE(error) << error.message();
+    stage::Array* notes = stage::Array::create();
+    EXPECT_FALSE(MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes));
+    EXPECT_EQ(lastOutcome(), ScoreReadOutcome::TooLarge);
 }
 
 }  // namespace
