@@ -8,31 +8,38 @@
 
 namespace stage {
 
-// The engine's HTTP client. Transfers run on worker threads; every response
-// callback runs on the main thread, from the main loop's task queue. All public
-// operations are for the main thread.
+class HttpTransferThread;
+
+// The engine's HTTP client. Every transfer runs at once on one transfer thread,
+// so a slow server delays no other request; every response callback runs on the
+// main thread, from the main loop's task queue. All public operations are for
+// the main thread.
 class HttpClient {
 public:
     static constexpr size_t kDefaultMaxBodySize = 64u * 1024u * 1024u;
-    static constexpr int kQueueWorkers = 2;
-    static constexpr int kMaxImmediateWorkers = 8;
+    static constexpr int kDefaultDeadline = 60;
 
     static HttpClient* getInstance();
-    // Stops every transfer, joins the workers and drops what is still pending:
-    // no callback runs after this returns. The next getInstance() starts afresh.
+    // Stops every transfer, joins the transfer thread and drops what is still
+    // pending: no callback runs after this returns. The next getInstance()
+    // starts afresh.
     static void destroyInstance();
 
-    // Through the queue: a small fixed pool of workers takes requests in order.
+    // Started in the order sent.
     void send(HttpRequest* request);
-    // Not waiting behind the queue.
+    // Started ahead of sent requests that have not started yet.
     void sendImmediate(HttpRequest* request);
 
-    // Seconds; apply to transfers that start afterwards. The read time-out ends a
-    // transfer after that long without receiving anything.
+    // Seconds; apply to requests sent afterwards that have none of their own.
+    // The read time-out ends a transfer after that long without receiving
+    // anything; the deadline ends it that long after it started, however
+    // steadily bytes arrive (0: none).
     void setTimeoutForConnect(int seconds);
     int getTimeoutForConnect() const;
     void setTimeoutForRead(int seconds);
     int getTimeoutForRead() const;
+    void setDeadline(int seconds);
+    int getDeadline() const;
     // A PEM file of extra certificate authorities trusted besides the system's
     // (verification itself is never turned off). Empty: the system's only.
     void setExtraCAFile(const std::string& path);
@@ -52,6 +59,7 @@ private:
     void enqueue(HttpRequest* request, bool immediate);
 
     std::shared_ptr<State> state_;
+    std::unique_ptr<HttpTransferThread> transfers_;
 };
 
 }  // namespace stage

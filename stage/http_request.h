@@ -12,7 +12,7 @@ class HttpClient;
 class HttpResponse;
 
 // One HTTP exchange to be sent by the HttpClient. Fill it on the main thread and
-// leave it untouched once sent: the worker reads it while the transfer runs.
+// leave it untouched once sent: the transfer thread reads it while it runs.
 class HttpRequest : public Ref {
 public:
     enum class Type { GET, POST };
@@ -44,6 +44,10 @@ public:
     }
     int getConnectTimeout() const { return connectTimeout_; }
     int getReadTimeout() const { return readTimeout_; }
+    // Seconds from the start to the last byte, however steadily bytes arrive;
+    // 0 (the default) takes the client's.
+    void setDeadline(int seconds) { deadline_ = seconds; }
+    int getDeadline() const { return deadline_; }
 
 private:
     Type type_ = Type::GET;
@@ -55,6 +59,7 @@ private:
     ResponseCallback callback_;
     int connectTimeout_ = 0;
     int readTimeout_ = 0;
+    int deadline_ = 0;
 };
 
 // What came back for one request, handed to its callback on the main thread.

@@ -1,7 +1,5 @@
 #include "stage/http_transfer.h"
 
-#include <curl/curl.h>
-
 #include <fstream>
 #include <iterator>
 #include <mutex>
@@ -12,27 +10,6 @@
 namespace stage {
 
 namespace {
-
-struct BodySink {
-    std::vector<char>* body;
-    size_t limit;
-    bool overLimit = false;
-};
-
-size_t appendBody(char* data, size_t size, size_t count, void* user) {
-    auto* sink = static_cast<BodySink*>(user);
-    size_t bytes = size * count;
-    if (sink->body->size() + bytes > sink->limit) {
-        sink->overLimit = true;
-        return 0;  // makes libcurl end the transfer with a write error
-    }
-    sink->body->insert(sink->body->end(), data, data + bytes);
-    return bytes;
-}
-
-int checkStop(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-    return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0;
-}
 
 bool readFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
@@ -70,69 +47,85 @@ std::shared_ptr<const std::string> buildCaBundle(const std::string& extraPath) {
     return std::make_shared<const std::string>(std::move(bundle));
 }
 
-HttpTransferResult performHttpTransfer(const HttpRequest& request,
-                                       const HttpTransferSettings& settings,
-                                       const std::atomic<bool>& stop) {
-    HttpTransferResult result;
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr) {
-        result.error = "cannot create a transfer";
-        return result;
+size_t HttpTransfer::appendBody(char* data, size_t size, size_t count, void* user) {
+    auto* sink = static_cast<BodySink*>(user);
+    size_t bytes = size * count;
+    if (sink->body->size() + bytes > sink->limit) {
+        sink->overLimit = true;
+        return 0;  // makes libcurl end the transfer with a write error
     }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
-    BodySink sink{&result.body, settings.maxBodySize};
-    curl_slist* headers = nullptr;
-    for (const auto& line : request.getHeaders())
-        headers = curl_slist_append(headers, line.c_str());
+    sink->body->insert(sink->body->end(), data, data + bytes);
+    return bytes;
+}
 
-    curl_easy_setopt(curl, CURLOPT_URL, request.getUrl().c_str());
-    // Signals are process-wide; a worker thread must never take them over.
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+HttpTransfer::HttpTransfer(const HttpRequest& request, const HttpTransferSettings& settings)
+    : curl_(curl_easy_init()) {
+    sink_.limit = settings.maxBodySize;
+    if (curl_ == nullptr)
+        return;
+    for (const auto& line : request.getHeaders())
+        headers_ = curl_slist_append(headers_, line.c_str());
+
+    curl_easy_setopt(curl_, CURLOPT_URL, request.getUrl().c_str());
+    // Signals are process-wide; the transfer thread must never take them over.
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, errorBuffer_);
+    curl_easy_setopt(curl_, CURLOPT_PROTOCOLS_STR, "http,https");
+    // A connection of its own, closed at the end: on a reused one that the server
+    // has closed, libcurl would silently send the request again.
+    curl_easy_setopt(curl_, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl_, CURLOPT_SSL_VERIFYHOST, 2L);
     if (settings.caBundle) {
         curl_blob blob{const_cast<char*>(settings.caBundle->data()), settings.caBundle->size(),
                        CURL_BLOB_COPY};
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+        curl_easy_setopt(curl_, CURLOPT_CAINFO_BLOB, &blob);
     }
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout));
-    // Fewer than one byte per second over the read time-out ends the transfer.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.readTimeout));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE,
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, static_cast<long>(settings.connectTimeout));
+    // Fewer than one byte per second over the read time-out ends the transfer...
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, static_cast<long>(settings.readTimeout));
+    // ...and the deadline ends one that trickles just fast enough to pass that.
+    if (settings.deadline > 0)
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, 1000L * settings.deadline);
+    curl_easy_setopt(curl_, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(settings.maxBodySize));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &appendBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &checkStop);
-    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, const_cast<std::atomic<bool>*>(&stop));
-    if (headers != nullptr)
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, &HttpTransfer::appendBody);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &sink_);
+    if (headers_ != nullptr)
+        curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers_);
     if (request.getRequestType() == HttpRequest::Type::POST) {
+        // libcurl reads the body from the request itself, which outlives the transfer.
         const auto& data = request.getRequestData();
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, data.empty() ? "" : data.data());
+        curl_easy_setopt(curl_, CURLOPT_POST, 1L);
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(data.size()));
+        curl_easy_setopt(curl_, CURLOPT_POSTFIELDS, data.empty() ? "" : data.data());
     }
+}
 
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.responseCode);
-    result.succeed = code == CURLE_OK;
-    if (!result.succeed) {
-        if (sink.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
-            result.error =
-                "response body larger than " + std::to_string(settings.maxBodySize) + " bytes";
-        } else {
-            result.error = errorBuffer[0] != '\0' ? errorBuffer : curl_easy_strerror(code);
-        }
-        result.body.clear();
-        result.body.shrink_to_fit();
+HttpTransfer::~HttpTransfer() {
+    if (curl_ != nullptr)
+        curl_easy_cleanup(curl_);
+    curl_slist_free_all(headers_);
+}
+
+HttpTransferResult HttpTransfer::finish(CURLcode code) {
+    if (curl_ == nullptr) {
+        result_.error = "cannot create a transfer";
+        return std::move(result_);
     }
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    return result;
+    curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &result_.responseCode);
+    result_.succeed = code == CURLE_OK;
+    if (!result_.succeed) {
+        if (sink_.overLimit || code == CURLE_FILESIZE_EXCEEDED) {
+            result_.error = "response body larger than " + std::to_string(sink_.limit) + " bytes";
+        } else {
+            result_.error = errorBuffer_[0] != '\0' ? errorBuffer_ : curl_easy_strerror(code);
+        }
+        result_.body.clear();
+        result_.body.shrink_to_fit();
+    }
+    return std::move(result_);
 }
 
 }  // namespace stage

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <atomic>
+#include <curl/curl.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,10 +10,12 @@ namespace stage {
 
 class HttpRequest;
 
-// The settings one transfer runs with, copied when it starts.
+// The settings one transfer runs with, fixed when it is sent.
 struct HttpTransferSettings {
     int connectTimeout = 30;
     int readTimeout = 60;
+    // Seconds from the start to the last byte; 0 for none.
+    int deadline = 0;
     size_t maxBodySize = 0;
     // The system's certificate authorities plus the extra ones, as PEM text;
     // null when no extra file is set (libcurl then uses the system's alone).
@@ -26,17 +29,41 @@ struct HttpTransferResult {
     std::string error;
 };
 
-// Runs one request to its end on the calling (worker) thread. `stop` set by
-// another thread aborts the transfer at its next progress report.
-HttpTransferResult performHttpTransfer(const HttpRequest& request,
-                                       const HttpTransferSettings& settings,
-                                       const std::atomic<bool>& stop);
+// One request as a libcurl transfer: the easy handle set up from the request
+// and the settings, and the body it gathers. Made, run and ended on the
+// transfer thread; the request must outlive it.
+class HttpTransfer {
+public:
+    HttpTransfer(const HttpRequest& request, const HttpTransferSettings& settings);
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+    // Null when libcurl could not make one; finish() then says so.
+    CURL* handle() const { return curl_; }
+    // The outcome once libcurl has ended the transfer with `code`.
+    HttpTransferResult finish(CURLcode code);
+
+private:
+    struct BodySink {
+        std::vector<char>* body;
+        size_t limit;
+        bool overLimit = false;
+    };
+    static size_t appendBody(char* data, size_t size, size_t count, void* user);
+
+    CURL* curl_ = nullptr;
+    curl_slist* headers_ = nullptr;
+    char errorBuffer_[CURL_ERROR_SIZE] = {};
+    HttpTransferResult result_;
+    BodySink sink_{&result_.body, 0};
+};
 
 // The system's CA bundle followed by the PEM file at `extraPath`; null when the
 // extra file cannot be read.
 std::shared_ptr<const std::string> buildCaBundle(const std::string& extraPath);
 
-// Once per process, before any worker exists.
+// Once per process, before any transfer thread exists.
 void initHttpTransfers();
 
 }  // namespace stage

@@ -102,6 +102,7 @@ void AttachmentEngine::download(const std::string& url, const std::string& name,
     request->setResponseCallback([this](stage::HttpClient* client, stage::HttpResponse* response) {
         onGetAttachmentComplete(client, response);
     });
+    request->setDeadline(downloadDeadline);
     auto* client = stage::HttpClient::getInstance();
     if (immediate) {
         // This download's own limits: other transfers keep the client's.

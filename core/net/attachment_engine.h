@@ -35,6 +35,11 @@ public:
     void getAttachmentWithUrl(const std::string& url, const std::string& name);
     void removeAttachment(const std::string& name);
 
+    static constexpr int kDefaultDownloadDeadline = 60;
+    // Seconds one download may take in all, however steadily its bytes arrive.
+    void setDownloadDeadline(int seconds) { downloadDeadline = seconds; }
+    int getDownloadDeadline() const { return downloadDeadline; }
+
     void onGetAttachmentComplete(stage::HttpClient* client, stage::HttpResponse* response);
 
 private:
@@ -49,6 +54,7 @@ private:
 
     bool noDelegate = false;
     AttachmentEngineDelegate* delegate = nullptr;
+    int downloadDeadline = kDefaultDownloadDeadline;
     // The name of the latest request. One delegate hears one answer: a download
     // overtaken by a newer request still lands in the cache but reports nothing,
     // so a slow earlier song never answers for the one chosen after it.

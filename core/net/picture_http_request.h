@@ -13,12 +13,21 @@ public:
     static PictureHttpRequest* sharedRequest();
 
     // The file is written as writable directory + fileTag + (".jpg" for a JPEG
-    // body, else fileExt). `extra` is accepted and not used.
+    // body, else fileExt). `extra` is accepted and not used. A tag or extension
+    // that would name a file outside the cache (see isPlainPictureName) is
+    // refused with a log line and "request_failed", posted before this returns.
     void newGetRequest(stage::StringObject* url, const std::string& fileTag,
                        const std::string& fileExt, const std::string& extra);
     // Posts {"isSuccess": "request_success" | "request_failed", "file_tag"} named by the tag.
     void onRequestComplete(stage::HttpClient* client, stage::HttpResponse* response);
 
+    static constexpr int kDefaultDeadline = 30;
+    // Seconds one picture may take in all, however steadily its bytes arrive.
+    void setDeadline(int seconds) { deadline = seconds; }
+    int getDeadline() const { return deadline; }
+
 private:
     PictureHttpRequest() = default;
+
+    int deadline = kDefaultDeadline;
 };

@@ -108,6 +108,17 @@ TEST_F(HttpClientTest, ServerFaultsBecomeStatusesOrFailedTransfers) {
     }
 }
 
+TEST_F(HttpClientTest, ConnectionClosedAfterAnEarlierExchangeFailsAndIsNotSentAgain) {
+    auto first = get(base + "/attachment?id=12");
+    ASSERT_TRUE(pumpUntil([&] { return first->done; }));
+    EXPECT_TRUE(first->succeed) << first->error;
+    ASSERT_TRUE(contentServer().armFault("/attachment", "close"));
+    auto closed = get(base + "/attachment?id=12");
+    ASSERT_TRUE(pumpUntil([&] { return closed->done; }));
+    EXPECT_FALSE(closed->succeed);
+    EXPECT_EQ(contentServer().requestCount("/attachment"), 2);
+}
+
 TEST_F(HttpClientTest, BodyBeyondTheLimitFailsTheRequest) {
     auto* client = stage::HttpClient::getInstance();
     EXPECT_EQ(client->getMaxBodySize(), stage::HttpClient::kDefaultMaxBodySize);
@@ -165,9 +176,12 @@ TEST_F(HttpClientTest, ShutDownWithTransfersInFlightIsCleanAndSilent) {
         outcomes.push_back(get(base + "/attachment?id=12&fault=delay:20000"));
     for (int i = 0; i < 4; ++i)
         outcomes.push_back(get(base + "/attachment?id=12&fault=delay:20000", false));
+    // And some receiving, a byte at a time.
+    for (bool immediate : {true, false, true, false})
+        outcomes.push_back(get(base + "/attachment?id=12&fault=drip:50", immediate));
     auto finished = get(base + "/song/pu?puId=1001");
-    // Wait until the transfers are really running (and one has completed on a worker).
-    ASSERT_TRUE(pumpUntil([&] { return contentServer().requestCount("/attachment") >= 5; }));
+    // Wait until every transfer is really running (and one has completed).
+    ASSERT_TRUE(pumpUntil([&] { return contentServer().requestCount("/attachment") == 11; }));
     while (contentServer().requestCount("/song/pu") < 1) pumpFrames(1);
     stage::HttpClient::destroyInstance();  // aborts, joins, drops: must return
     pumpFrames(20);

@@ -6,11 +6,11 @@ import java.io.OutputStream;
 
 /**
  * A misbehaviour the server shows instead of (or before) its normal answer: any status code, a
- * delay, a body cut off mid-transfer, a closed connection, a JPEG where a score was asked for, a
- * body that is not JSON, an empty body.
+ * delay, a body cut off mid-transfer, a body dripped one byte at a time, a closed connection, a
+ * JPEG where a score was asked for, a body that is not JSON, an empty body.
  */
 final class Fault {
-    enum Kind { STATUS, DELAY, CUT, CLOSE, JPEG, NOTJSON, EMPTY }
+    enum Kind { STATUS, DELAY, CUT, DRIP, CLOSE, JPEG, NOTJSON, EMPTY }
 
     final Kind kind;
     final long value;
@@ -20,7 +20,10 @@ final class Fault {
         this.value = value;
     }
 
-    /** "status:503", "delay:3000", "cut", "close", "jpeg", "notjson", "empty"; null if unknown. */
+    /**
+     * "status:503", "delay:3000", "cut", "drip:500", "close", "jpeg", "notjson", "empty"; null if
+     * unknown.
+     */
     static Fault parse(String text) {
         if (text == null || text.isEmpty()) return null;
         int colon = text.indexOf(':');
@@ -60,6 +63,9 @@ final class Fault {
             case CUT:
                 cut(exchange, normalBody);
                 break;
+            case DRIP:
+                drip(exchange, normalBody, value);
+                break;
             case CLOSE:
                 // Closing before any header was sent drops the connection itself.
                 exchange.close();
@@ -88,6 +94,32 @@ final class Fault {
         out.flush();
         // The stream refuses to end short of the announced length and drops the connection,
         // which is the point.
+        exchange.close();
+    }
+
+    /**
+     * Announces the whole body and sends it one byte every `intervalMs`: fast enough that a
+     * low-speed limit never ends the transfer, slow enough that it lasts for hours. Ends when the
+     * body is out, the client goes away or the server stops.
+     */
+    private static void drip(HttpExchange exchange, byte[] body, long intervalMs)
+            throws IOException {
+        byte[] full = body.length > 0 ? body : "dripped body".getBytes();
+        exchange.getResponseHeaders().set("Content-Type", "application/octet-stream");
+        exchange.sendResponseHeaders(200, full.length);
+        OutputStream out = exchange.getResponseBody();
+        for (int i = 0; i < full.length; ++i) {
+            out.write(full[i]);
+            out.flush();
+            if (i + 1 == full.length) break;
+            try {
+                Thread.sleep(Math.max(1, intervalMs));
+            } catch (InterruptedException e) {
+                Thread.currentThread().interrupt();
+                exchange.close();
+                return;
+            }
+        }
         exchange.close();
     }
 }

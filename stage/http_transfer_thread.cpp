@@ -1,0 +1,104 @@
+#include "stage/http_transfer_thread.h"
+
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "stage/log.h"
+
+namespace stage {
+
+namespace {
+
+// With nothing to do; a running transfer's own timers wake the thread sooner.
+constexpr int kIdleWaitMs = 10000;
+
+}  // namespace
+
+HttpTransferThread::HttpTransferThread(DoneCallback onDone)
+    : onDone_(std::move(onDone)), multi_(curl_multi_init()) {
+    if (multi_ == nullptr)
+        log("HttpClient: cannot create the transfer set; every request will fail");
+    thread_ = std::thread([this] { run(); });
+}
+
+HttpTransferThread::~HttpTransferThread() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    if (multi_ != nullptr)
+        curl_multi_wakeup(multi_);
+    wakeUp_.notify_one();
+    thread_.join();
+    if (multi_ != nullptr)
+        curl_multi_cleanup(multi_);
+}
+
+void HttpTransferThread::start(HttpRequest* request, const HttpTransferSettings& settings,
+                               bool ahead) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        (ahead ? ahead_ : waiting_).push_back({request, settings});
+    }
+    if (multi_ != nullptr)
+        curl_multi_wakeup(multi_);
+    wakeUp_.notify_one();
+}
+
+void HttpTransferThread::wait() {
+    if (multi_ != nullptr) {
+        curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+        return;
+    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    wakeUp_.wait(lock, [this] { return stopping_ || !ahead_.empty() || !waiting_.empty(); });
+}
+
+void HttpTransferThread::run() {
+    std::unordered_map<CURL*, std::pair<HttpRequest*, std::unique_ptr<HttpTransfer>>> running;
+    for (;;) {
+        std::deque<Waiting> starting;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            if (stopping_)
+                break;
+            starting.swap(ahead_);
+            starting.insert(starting.end(), waiting_.begin(), waiting_.end());
+            waiting_.clear();
+        }
+        for (Waiting& next : starting) {
+            auto transfer = std::make_unique<HttpTransfer>(*next.request, next.settings);
+            CURL* handle = transfer->handle();
+            // No log here: the log is for the main thread; the error reaches it.
+            if (handle == nullptr || multi_ == nullptr ||
+                curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+                onDone_(next.request, transfer->finish(CURLE_FAILED_INIT));
+            } else {
+                running.emplace(handle, std::make_pair(next.request, std::move(transfer)));
+            }
+        }
+        if (multi_ != nullptr) {
+            int stillRunning = 0;
+            curl_multi_perform(multi_, &stillRunning);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                // The message goes with the handle: read it first.
+                CURL* handle = message->easy_handle;
+                CURLcode code = message->data.result;
+                curl_multi_remove_handle(multi_, handle);
+                auto done = running.find(handle);
+                if (done == running.end())
+                    continue;
+                onDone_(done->second.first, done->second.second->finish(code));
+                running.erase(done);
+            }
+        }
+        wait();
+    }
+    for (auto& entry : running) curl_multi_remove_handle(multi_, entry.first);
+}
+
+}  // namespace stage
