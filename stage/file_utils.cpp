@@ -15,6 +15,22 @@ std::string withSeparator(std::string path) {
         path.push_back('/');
     return path;
 }
+
+// `path` + ".tmp" + the process id, with the file name shortened first when the
+// suffix would take it past the longest name. The cut keeps whole UTF-8
+// characters: some storage refuses names that are not UTF-8.
+std::string temporaryPath(const std::string& path) {
+    const std::string suffix = ".tmp" + std::to_string(::getpid());
+    const size_t separator = path.rfind('/');
+    const size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    size_t keep = path.size() - nameStart;
+    if (keep + suffix.size() > FileUtils::kMaxNameBytes) {
+        keep = FileUtils::kMaxNameBytes - suffix.size();
+        while (keep > 0 && (static_cast<unsigned char>(path[nameStart + keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return path.substr(0, nameStart + keep) + suffix;
+}
 }  // namespace
 
 FileUtils& FileUtils::getInstance() {
@@ -112,7 +128,7 @@ bool FileUtils::getStringFromFile(const std::string& path, std::string& out) con
 }
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) const {
-    std::string temp = path + ".tmp" + std::to_string(::getpid());
+    const std::string temp = temporaryPath(path);
     FILE* file = std::fopen(temp.c_str(), "wb");
     if (file == nullptr)
         return false;

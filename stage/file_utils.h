@@ -10,6 +10,9 @@ namespace stage {
 // Asset look-up through search paths, the writable directory and whole-file I/O.
 class FileUtils {
 public:
+    // The longest name of one file or folder, in bytes (ext4, f2fs, tmpfs).
+    static constexpr size_t kMaxNameBytes = 255;
+
     static FileUtils& getInstance();
 
     // Asset roots are where the search paths are resolved (the app's assets).
@@ -35,6 +38,7 @@ public:
     bool getStringFromFile(const std::string& path, std::string& out) const;
     // Writes a temporary file beside `path` and renames it over `path`, so a crash
     // or a failed write leaves the previous file whole. False when anything failed.
+    // The temporary name is no longer than kMaxNameBytes when the final one is not.
     bool writeFileAtomically(const std::string& path, const void* data, size_t size) const;
 
 private:

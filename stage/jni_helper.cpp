@@ -104,7 +104,7 @@ bool JniHelper::getStaticMethodInfo(JniMethodInfo& info, const char* className,
     return true;
 }
 
-jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
+std::vector<jchar> JniHelper::utf16FromUtf8(const std::string& utf8) {
     std::vector<jchar> units;
     units.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size();) {
@@ -117,6 +117,54 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
             units.push_back(static_cast<jchar>(c));
         }
     }
+    return units;
+}
+
+namespace {
+
+bool isHighSurrogate(jchar unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isLowSurrogate(jchar unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// Calls `take` with each character of the units, a lone surrogate as U+FFFD
+// (it has no UTF-8 form).
+template <class Take>
+void eachCharacter(const jchar* units, size_t count, Take&& take) {
+    for (size_t i = 0; i < count; ++i) {
+        char32_t c = units[i];
+        if (isHighSurrogate(units[i]) && i + 1 < count && isLowSurrogate(units[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
+            c = kUtf8Replacement;
+        }
+        take(c);
+    }
+}
+
+}  // namespace
+
+std::string JniHelper::utf8FromUtf16(const jchar* units, size_t count) {
+    std::string out;
+    out.reserve(count);
+    eachCharacter(units, count, [&out](char32_t c) { appendUtf8(out, c); });
+    return out;
+}
+
+size_t JniHelper::utf8LengthOfUtf16(const jchar* units, size_t count) {
+    size_t bytes = 0;
+    eachCharacter(units, count, [&bytes](char32_t c) {
+        bytes += c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+    });
+    return bytes;
+}
+
+jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
+    std::vector<jchar> units = utf16FromUtf8(utf8);
     jstring text = env->NewString(units.data(), static_cast<jsize>(units.size()));
     if (text == nullptr)
         checkAndClearException(env);
@@ -125,28 +173,36 @@ jstring JniHelper::newStringUTF8(JNIEnv* env, const std::string& utf8) {
 
 std::string JniHelper::jstringToUTF8(JNIEnv* env, jstring text) {
     std::string out;
+    jstringToUTF8(env, text, kMaxTextBytes, out);
+    return out;
+}
+
+bool JniHelper::jstringToUTF8(JNIEnv* env, jstring text, size_t maxBytes, std::string& out) {
+    out.clear();
     if (text == nullptr)
-        return out;
-    jsize length = env->GetStringLength(text);
+        return true;
+    const jsize length = env->GetStringLength(text);
+    const size_t count = length > 0 ? static_cast<size_t>(length) : 0;
+    auto refuse = [count, maxBytes] {
+        log("JniHelper: refusing a Java text of %zu units, more than %zu bytes in UTF-8", count,
+            maxBytes);
+        return false;
+    };
+    // Every unit makes at least one byte: most texts that are too long are
+    // refused by their length alone, before anything is copied.
+    if (count > maxBytes)
+        return refuse();
     const jchar* units = env->GetStringChars(text, nullptr);
     if (units == nullptr) {
         checkAndClearException(env);
-        return out;
+        return false;
     }
-    out.reserve(static_cast<size_t>(length));
-    for (jsize i = 0; i < length; ++i) {
-        char32_t c = units[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = kUtf8Replacement;  // a lone surrogate has no UTF-8 form
-        }
-        appendUtf8(out, c);
-    }
+    // And at most three: only a text near the limit needs counting.
+    const bool fits = count <= maxBytes / 3 || utf8LengthOfUtf16(units, count) <= maxBytes;
+    if (fits)
+        out = utf8FromUtf16(units, count);
     env->ReleaseStringChars(text, units);
-    return out;
+    return fits || refuse();
 }
 
 bool JniHelper::checkAndClearException(JNIEnv* env) {

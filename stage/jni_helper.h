@@ -2,9 +2,11 @@
 
 #include <jni.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace stage {
 
@@ -30,11 +32,27 @@ public:
     static bool getStaticMethodInfo(JniMethodInfo& info, const char* className,
                                     const char* methodName, const char* signature);
 
+    // No text from Java is longer than this in UTF-8. Replies and settings are far smaller, and
+    // converting a larger one would cost seconds and a gigabyte before anyone could refuse it.
+    static constexpr size_t kMaxTextBytes = 16u * 1024u * 1024u;
+
     // UTF-8 <-> Java strings through UTF-16 (NewString / GetStringChars), so 4-byte sequences
     // (emoji) work under -Xcheck:jni; invalid UTF-8 becomes U+FFFD. jstringToUTF8(null) is "".
     // newStringUTF8 returns nullptr (with no exception pending) when Java is out of memory.
     static jstring newStringUTF8(JNIEnv* env, const std::string& utf8);
+    // "" (and a log line) for a text longer than kMaxTextBytes.
     static std::string jstringToUTF8(JNIEnv* env, jstring text);
+    // `text` in UTF-8 when that takes at most `maxBytes`; otherwise false with `out` empty and
+    // a log line. The length is judged before anything is converted: from the string's length
+    // in UTF-16 units when that decides, else by counting the UTF-8 bytes the units make.
+    static bool jstringToUTF8(JNIEnv* env, jstring text, size_t maxBytes, std::string& out);
+
+    // The conversions themselves, which need no VM: UTF-8 to UTF-16 units (invalid UTF-8 as
+    // U+FFFD), UTF-16 units to UTF-8 (a lone surrogate as U+FFFD), and the length in bytes
+    // that the second one gives, counted without building it.
+    static std::vector<jchar> utf16FromUtf8(const std::string& utf8);
+    static std::string utf8FromUtf16(const jchar* units, size_t count);
+    static size_t utf8LengthOfUtf16(const jchar* units, size_t count);
     // Clears a pending exception, logging it; true when there was one.
     static bool checkAndClearException(JNIEnv* env);
 
@@ -67,8 +85,8 @@ public:
     template <class... Args>
     static bool tryCallStaticLongMethod(int64_t& out, const char* cls, const char* method,
                                         const char* sig, Args... args);
-    // A string result: true when the method was found and returned normally; a null result
-    // reads as "".
+    // A string result: true when the method was found and returned normally with a text of at
+    // most kMaxTextBytes; a null result reads as "".
     template <class... Args>
     static bool tryCallStaticStringMethod(std::string& out, const char* cls, const char* method,
                                           const char* sig, Args... args);
@@ -224,9 +242,10 @@ template <class... Args>
 bool JniHelper::tryCallStaticStringMethod(std::string& out, const char* cls, const char* method,
                                           const char* sig, Args... args) {
     std::string result;
+    bool converted = false;
     bool ok = invoke(
         cls, method, sig,
-        [&result](JNIEnv* env, jclass c, jmethodID m, const jvalue* v) {
+        [&result, &converted](JNIEnv* env, jclass c, jmethodID m, const jvalue* v) {
             jobject text = env->CallStaticObjectMethodA(c, m, v);
             // The string is read only when the call returned normally.
             if (env->ExceptionCheck()) {
@@ -234,14 +253,14 @@ bool JniHelper::tryCallStaticStringMethod(std::string& out, const char* cls, con
                     env->DeleteLocalRef(text);
                 return;
             }
-            result = jstringToUTF8(env, static_cast<jstring>(text));
+            converted = jstringToUTF8(env, static_cast<jstring>(text), kMaxTextBytes, result);
             if (text)
                 env->DeleteLocalRef(text);
         },
         args...);
-    if (ok)
+    if (ok && converted)
         out = std::move(result);
-    return ok;
+    return ok && converted;
 }
 
 template <class... Args>

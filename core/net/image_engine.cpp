@@ -3,8 +3,10 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/net/cache_file_name.h"
 #include "core/net/picture_http_request.h"
 #include "stage/file_utils.h"
+#include "stage/log.h"
 #include "stage/notification_center.h"
 
 namespace {
@@ -24,6 +26,14 @@ std::string requesterMessage(const std::string& sceneTag, const std::string& fil
 
 std::string cachePath(const std::string& name) {
     return stage::FileUtils::getInstance().getWritablePath() + name;
+}
+
+// A name from outside becomes a path only when it stays in the cache directory.
+bool acceptName(const std::string& name) {
+    if (isPlainFileName(name))
+        return true;
+    stage::log("ImageEngine: refusing the file name \"%s\"", name.c_str());
+    return false;
 }
 
 }  // namespace
@@ -130,6 +140,8 @@ void ImageEngine::removeSceneOneInfo(const std::string& sceneTag, const std::str
 }
 
 bool ImageEngine::imageIsDownload(const std::string& name) {
+    if (!acceptName(name))
+        return false;
     FILE* file = std::fopen(cachePath(name).c_str(), "rb");
     if (file == nullptr)
         return false;
@@ -138,6 +150,8 @@ bool ImageEngine::imageIsDownload(const std::string& name) {
 }
 
 std::string ImageEngine::cachedFileName(const std::string& fileTag) {
+    if (!acceptName(fileTag))
+        return {};
     for (const char* ext : {".png", ".jpg"}) {
         if (imageIsDownload(fileTag + ext))
             return fileTag + ext;
@@ -146,10 +160,14 @@ std::string ImageEngine::cachedFileName(const std::string& fileTag) {
 }
 
 stage::Texture2D* ImageEngine::cachedTexture(const std::string& name) {
+    if (!acceptName(name))
+        return nullptr;
     return stage::TextureCache::getInstance().addImage(cachePath(name));
 }
 
 stage::Texture2D* ImageEngine::getFileTexture(const std::string& name) {
+    if (!acceptName(name))
+        return nullptr;
     std::vector<uint8_t> bytes;
     if (!stage::FileUtils::getInstance().getDataFromFile(cachePath(name), bytes))
         return nullptr;
@@ -160,6 +178,8 @@ stage::Texture2D* ImageEngine::getFileTexture(const std::string& name) {
 }
 
 int ImageEngine::removeFile(const std::string& name) {
+    if (!acceptName(name))
+        return 1;
     stage::TextureCache::getInstance().removeTextureForKey(cachePath(name));
     return stage::FileUtils::getInstance().removeFile(cachePath(name)) ? 0 : 1;
 }

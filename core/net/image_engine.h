@@ -8,7 +8,10 @@
 #include "stage/texture.h"
 
 // The pending picture downloads: a picture wanted by several views at once is
-// fetched once, and a view that goes away can withdraw its interest.
+// fetched once, and a view that goes away can withdraw its interest. Names and
+// tags that would reach outside the cache directory (see cache_file_name.h) are
+// refused with a log line: nothing is read, written or removed for them, and a
+// download of such a tag fails at once.
 class ImageEngine : public stage::Ref {
 public:
     static ImageEngine* shareInstance();

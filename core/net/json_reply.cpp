@@ -25,6 +25,28 @@ size_t exponentDigits(const std::string& text, size_t at, size_t& end) {
     return digits;
 }
 
+// The UTF-16 unit of the four hexadecimal digits at text[at], or -1.
+int escapedUnit(const std::string& text, size_t at) {
+    if (text.size() < 4 || at > text.size() - 4)
+        return -1;
+    int unit = 0;
+    for (size_t k = at; k < at + 4; ++k) {
+        const char c = text[k];
+        int digit = 0;
+        if (isDigit(c)) {
+            digit = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return -1;
+        }
+        unit = unit * 16 + digit;
+    }
+    return unit;
+}
+
 }  // namespace
 
 bool jsonReplyIsSafeToParse(const std::string& text) {
@@ -32,13 +54,23 @@ bool jsonReplyIsSafeToParse(const std::string& text) {
         return false;
     int depth = 0;
     bool inString = false;
+    size_t afterHighSurrogate = 0;  // where an escaped high surrogate ended
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         // Never valid in JSON; the parser would take it for the end of the text.
         if (c == '\0')
             return false;
         if (inString) {
-            if (c == '\\') {
+            if (c == '\\' && i + 1 < text.size() && text[i + 1] == 'u') {
+                // This RapidJSON checks that a high surrogate has its low one,
+                // but writes a low one alone as bytes that are not UTF-8.
+                const int unit = escapedUnit(text, i + 2);
+                if (unit >= 0xDC00 && unit <= 0xDFFF && i != afterHighSurrogate)
+                    return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF)
+                    afterHighSurrogate = i + 6;
+                ++i;
+            } else if (c == '\\') {
                 ++i;
             } else if (c == '"') {
                 inString = false;

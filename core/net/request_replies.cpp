@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/net/json_reply.h"
 #include "core/net/pf_http_request_impl_android.h"
 #include "core/net/pf_http_request_registry.h"
 #include "stage/jni_helper.h"
@@ -13,11 +14,14 @@ extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onRequestSu
     jboolean flag) {
     std::string urlText = stage::JniHelper::jstringToUTF8(env, url);
     std::string unusedText = stage::JniHelper::jstringToUTF8(env, unused);
-    std::string bodyText = stage::JniHelper::jstringToUTF8(env, body);
     (void)unusedText;
     PFHTTPRequestImplAndroid* request = PFHTTPRequestRegistry::find(address);
     if (request == nullptr)
         return;
+    // Measured before it is converted: a reply too long to parse costs nothing.
+    std::string bodyText;
+    if (!stage::JniHelper::jstringToUTF8(env, body, kMaxJsonReplyBytes, bodyText))
+        return request->deliverFailure(handle, urlText, flag != JNI_FALSE);
     request->deliverSuccess(handle, urlText, bodyText, flag != JNI_FALSE);
 }
 

@@ -3,7 +3,7 @@
 // strings, and the delegate reads the document the way the play scene does.
 //
 // Run (the JVM needs its own signals):
-//   ASAN_OPTIONS=handle_segv=0:detect_leaks=0 fuzz_net_reply -handle_segv=0 -handle_bus=0 \
+//   ASAN_OPTIONS=handle_segv=0:detect_leaks=0 fuzz_net_reply -handle_segv=0 -handle_bus=0
 //       -rss_limit_mb=4096 CORPUS_DIR
 #include <jni.h>
 #include <rapidjson/stringbuffer.h>
@@ -17,6 +17,7 @@
 #include "core/net/pf_http_request.h"
 #include "hostsim/launcher/jvm_launcher.h"
 #include "stage/jni_helper.h"
+#include "stage/utf8.h"
 
 extern "C" void Java_com_vantorel_jni_NativeHelper_onRequestSuccess(JNIEnv*, jclass, jlong, jlong,
                                                                     jstring, jstring, jstring,
@@ -29,31 +30,11 @@ namespace {
 constexpr jlong kHandle = 7;
 const char* const kControl = "com/vantorel/hostsim/TestControl";
 
+// Surrogates and overlong forms included: the decoder turns those into U+FFFD.
 bool isValidUtf8(const std::string& text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        size_t extra = 0;
-        if (c < 0x80) {
-            extra = 0;
-        } else if (c >= 0xC2 && c <= 0xDF) {
-            extra = 1;
-        } else if ((c & 0xF0) == 0xE0) {
-            extra = 2;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            extra = 3;
-        } else {
-            return false;
-        }
-        if (text.size() - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k) {
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        }
-        i += extra + 1;
-    }
-    return true;
+    std::string again;
+    for (char32_t c : stage::decodeUtf8(text)) stage::appendUtf8(again, c);
+    return again == text;
 }
 
 // Reads replies as the consumers do: every typed access after its type check.

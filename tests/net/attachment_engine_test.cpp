@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,33 @@ TEST_F(AttachmentEngineTest, UnsafeNamesAreRefusedWithoutTouchingTheDisk) {
     EXPECT_EQ(readFile(cache.file("victim.xml")), "keep me");
     pumpFrames(10);
     EXPECT_EQ(contentServer().requestCount("/attachment"), 0);
+}
+
+TEST_F(AttachmentEngineTest, EveryNameTheFilesystemTakesIsStoredAndLongerOnesAreRefused) {
+    // 83 three-byte characters put the end of a shortened name inside one.
+    std::string chinese;
+    for (int i = 0; i < 83; ++i) chinese += "\xe7\x90\xb5";  // 琵
+    const std::vector<std::string> names = {std::string(246, 'a') + ".xml",
+                                            std::string(251, 'b') + ".xml", chinese + "cd.xml"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name.size());
+        delegate.events.clear();
+        engine->getAttachment("12", name);
+        ASSERT_TRUE(pumpUntil([&] { return answered(); }));
+        EXPECT_EQ(delegate.events, std::vector<std::string>{"success " + name});
+        EXPECT_EQ(readFile(cache.file(name)), fixture("12.xml"));
+    }
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(pipa::test::filesIn(cache.path()), sorted) << "no temporary file is left";
+
+    delegate.events.clear();
+    logLines.clear();
+    engine->getAttachment("12", std::string(252, 'e') + ".xml");
+    EXPECT_EQ(delegate.events, std::vector<std::string>{"failed"});
+    EXPECT_FALSE(logLines.empty());
+    pumpFrames(5);
+    EXPECT_EQ(contentServer().requestCount("/attachment?id=12"), 3);
 }
 
 TEST_F(AttachmentEngineTest, QueryValuesAreEncodedSoTheyCannotAddParameters) {

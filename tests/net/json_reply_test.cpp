@@ -38,6 +38,12 @@ TEST(JsonReplyTest, AcceptsRepliesAndRefusesHarmfulTexts) {
         {"invalid UTF-8", "[\"\xC3\x28\"]", false},
         {"overlong UTF-8", "[\"\xC0\xAF\"]", false},
         {"NUL inside", std::string("[1]\0[2]", 7), false},
+        {"escaped surrogate pair", R"(["\ud83c\udfb5", {"\uD83C\uDFB5":1}])", true},
+        {"escaped backslash before u", R"(["\\udfb5"])", true},
+        {"escaped low surrogate alone", R"(["\udfb5"])", false},
+        {"escaped low surrogate after another character", R"(["\ud66c\udfb5"])", false},
+        {"escaped low surrogate in a name", R"({"x\uDC00":1})", false},
+        {"escaped high surrogate alone", R"(["\ud83cx"])", false},
     };
     for (const auto& c : cases) {
         rapidjson::Document document;

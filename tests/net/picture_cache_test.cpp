@@ -1,5 +1,6 @@
 // Picture downloads through the shared cache, against the real content server.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
 #include "stage/http_client.h"
+#include "stage/log.h"
 #include "stage/notification_center.h"
 #include "stage/png_writer.h"
 #include "stage/string_object.h"
@@ -213,6 +215,73 @@ TEST_F(PictureCacheTest, NewGetRequestPostsUnderTheTagWithTheRequestedExtension)
     ASSERT_TRUE(pumpUntil([&] { return log.size() == 1; }));
     EXPECT_EQ(log[0], "plain request_success");
     EXPECT_EQ(readFile(cache.file("plain.bin")), fixture("page1.png"));
+}
+
+TEST_F(PictureCacheTest, TagsAndExtensionsThatLeaveTheCacheAreRefusedAtOnce) {
+    struct Case {
+        std::string tag;
+        std::string ext;
+    };
+    const Case cases[] = {
+        {"../pic_escape", ".png"},
+        {std::string("pic\0tail", 8), ".png"},
+        {"", ".png"},
+        {".", ".png"},
+        {"..", ""},
+        {"sub/pic", ".png"},
+        {"pic", "/../../pic.png"},
+        {"pic", "\\..\\pic.png"},
+        {"pic", std::string(".p\0ng", 5)},
+        {"/tmp/pic", ".png"},
+        {std::string(252, 'a'), ".png"},  // 256 bytes
+        {std::string(253, 'a'), ".p"},    // fits, but a JPEG body would need 257
+    };
+    std::vector<std::string> logLines;
+    stage::setLogSink([&](const std::string& line) { logLines.push_back(line); });
+    ASSERT_EQ(::mkdir(cache.file("inner").c_str(), 0755), 0);
+    stage::FileUtils::getInstance().setWritablePath(cache.file("inner/"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.substr(0, 16) + " " + c.ext);
+        log.clear();
+        logLines.clear();
+        Listener listener(log, c.tag);
+        images->downloadImage(url("page1.png"), c.tag, c.ext, "spriteWebs", "server_token");
+        EXPECT_EQ(log, std::vector<std::string>{c.tag + " request_failed"});
+        EXPECT_EQ(images->getInfos()->count(), 0u);
+        EXPECT_FALSE(logLines.empty());
+    }
+    stage::setLogSink(nullptr);
+    pumpFrames(10);
+    EXPECT_EQ(contentServer().requestCount("/pictures/page1.png"), 0);
+    EXPECT_EQ(pipa::test::filesIn(cache.path()), std::vector<std::string>{"inner"});
+    EXPECT_TRUE(pipa::test::filesIn(cache.file("inner")).empty());
+}
+
+TEST_F(PictureCacheTest, NamesThatLeaveTheCacheAreNeitherReadNorRemoved) {
+    ASSERT_TRUE(stage::writePng(cache.file("victim.png"), 4, 4, std::vector<uint8_t>(64, 200)));
+    ASSERT_EQ(::mkdir(cache.file("inner").c_str(), 0755), 0);
+    stage::FileUtils::getInstance().setWritablePath(cache.file("inner/"));
+    EXPECT_FALSE(images->imageIsDownload("../victim.png"));
+    EXPECT_EQ(images->cachedFileName("../victim"), "");
+    EXPECT_EQ(images->cachedTexture("../victim.png"), nullptr);
+    EXPECT_EQ(images->getFileTexture("../victim.png"), nullptr);
+    EXPECT_NE(images->removeFile("../victim.png"), 0);
+    EXPECT_TRUE(fileExists(cache.file("victim.png")));
+}
+
+TEST_F(PictureCacheTest, TheLongestNamesThatFitAreStored) {
+    const std::string tag(251, 't');  // + ".png" or ".jpg": 255 bytes
+    Listener listener(log, tag);
+    images->downloadImage(url("page1.png"), tag, ".png", "spriteWebs", "server_token");
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 1; }));
+    EXPECT_EQ(log[0], tag + " request_success");
+    EXPECT_EQ(readFile(cache.file(tag + ".png")), fixture("page1.png"));
+    EXPECT_EQ(images->removeFile(tag + ".png"), 0);
+
+    images->downloadImage(url("page3.jpg"), tag, ".png", "spriteWebs", "server_token");
+    ASSERT_TRUE(pumpUntil([&] { return log.size() == 2; }));
+    EXPECT_EQ(log[1], tag + " request_success");
+    EXPECT_EQ(pipa::test::filesIn(cache.path()), std::vector<std::string>{tag + ".jpg"});
 }
 
 }  // namespace

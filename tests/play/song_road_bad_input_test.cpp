@@ -140,8 +140,8 @@ TEST_F(SongRoadBadInputTest, AttachmentIdsThatAreNoFileNameEndTheSongView) {
     const char* const kUnread = "score not read";
     const Case cases[] = {
         {"empty", u"", kUnread, 1},
-        // Longer than the HTTP client takes a URL: it fails before sending.
-        {"1 MB", std::u16string(1u << 20, u'1'), "AttachmentEngine: download failed", 0},
+        // Far longer than a file name may be: refused before anything is sent.
+        {"1 MB", std::u16string(1u << 20, u'1'), kRefused, 0},
         {"lone surrogates", lone(0xDC00) + u"12" + lone(0xD800), kUnread, 1},
         {"up and out", u"/../../" + escape16, kRefused, 0},
         {"backslashes", u"\\..\\..\\" + escape16, kRefused, 0},
