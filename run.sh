@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# ./run.sh demo | test [asan] | bench | build [asan] | deps
+# ./run.sh demo | test [asan|arm] | bench | build [asan] | deps
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -22,7 +22,47 @@ install_deps() {
     fi
 }
 
+# The phones' processors: Debian's cross compilers, the target's libraries from
+# its multiarch packages, and qemu-user to run the tests.
+ARM_TARGETS=(arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf)
+ARM_TOOLS=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
+ARM_LIBRARIES=(libtinyxml2-dev libcurl4-openssl-dev libgtest-dev libstb-dev libfontconfig1-dev pkgconf)
+
+install_arm_deps() {
+    local sudo="" missing=() target arch p
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    for p in "${ARM_TOOLS[@]}"; do
+        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+    done
+    for target in "${ARM_TARGETS[@]}"; do
+        arch=${target%%:*}
+        dpkg --print-foreign-architectures | grep -qx "$arch" || $sudo dpkg --add-architecture "$arch"
+        for p in "${ARM_LIBRARIES[@]}"; do
+            dpkg -s "$p:$arch" >/dev/null 2>&1 || missing+=("$p:$arch")
+        done
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "run.sh: installing ${missing[*]}"
+        $sudo apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+    fi
+}
+
 jobs() { nproc 2>/dev/null || echo 2; }
+
+# libpipacore and the tests that need no JVM, built for each ARM target in
+# build-<arch> and run under the emulator.
+test_arm() {
+    local target arch triple args
+    for target in "${ARM_TARGETS[@]}"; do
+        arch=${target%%:*} triple=${target#*:}
+        args=(-DCMAKE_TOOLCHAIN_FILE="cmake/toolchains/$triple.cmake" -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+        [ -n "${PIPA_WERROR:-}" ] && args+=(-DPIPA_WERROR=ON)
+        cmake -S . -B "build-$arch" "${args[@]}" >/dev/null
+        cmake --build "build-$arch" -j "$(jobs)"
+        ctest --test-dir "build-$arch" -j "$(jobs)" --output-on-failure --timeout 600
+    done
+}
 
 build() {
     local flavour="${1:-}"
@@ -44,8 +84,13 @@ case "$cmd" in
     build) install_deps; build "${1:-}" ;;
     test)
         install_deps
-        build "${1:-}"
-        ctest --test-dir "$BUILD_DIR" -j "$(jobs)" --output-on-failure --timeout 600
+        if [ "${1:-}" = arm ]; then
+            install_arm_deps
+            test_arm
+        else
+            build "${1:-}"
+            ctest --test-dir "$BUILD_DIR" -j "$(jobs)" --output-on-failure --timeout 600
+        fi
         ;;
     demo)
         install_deps
@@ -58,7 +103,7 @@ case "$cmd" in
         "$BUILD_DIR/bin/pipa_bench" "$@"
         ;;
     *)
-        echo "usage: ./run.sh demo | test [asan] | bench | build [asan] | deps" >&2
+        echo "usage: ./run.sh demo | test [asan|arm] | bench | build [asan] | deps" >&2
         exit 2
         ;;
 esac

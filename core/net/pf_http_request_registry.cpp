@@ -22,7 +22,10 @@ void PFHTTPRequestRegistry::remove(PFHTTPRequestImplAndroid* request) {
 
 PFHTTPRequestImplAndroid* PFHTTPRequestRegistry::find(int64_t address) {
     auto key = static_cast<uintptr_t>(address);
-    if (key == 0 || liveRequests().count(key) == 0)
+    // On 32 bits the cast keeps only the low half: a number with other upper
+    // bits was never handed out, though its low half may be a live request.
+    if (key == 0 || static_cast<int64_t>(static_cast<intptr_t>(key)) != address ||
+        liveRequests().count(key) == 0)
         return nullptr;
     return reinterpret_cast<PFHTTPRequestImplAndroid*>(key);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -18,7 +19,7 @@ using stage::Vec2;
 class Rows : public stage::TableViewDataSource, public stage::TableViewDelegate {
 public:
     std::vector<float> heights;
-    long countOverride = -2;  // -2: the number of heights
+    ssize_t countOverride = -2;  // -2: the number of heights
     int made = 0, reused = 0;
     std::vector<ssize_t> touched;
     std::set<stage::TableViewCell*> everMade;
@@ -156,10 +157,11 @@ TEST_F(Tables, BounceOffStopsAtTheEndsBounceOnSpringsBack) {
 TEST_F(Tables, EmptyNegativeAndOddDataDoNotBreakTheTable) {
     struct Case {
         std::vector<float> heights;
-        long count;
+        ssize_t count;
     };
-    for (const Case& c : {Case{{}, -2}, Case{{50, 50}, -7}, Case{{-40, -1e30f, 30}, -2},
-                          Case{{std::nanf(""), INFINITY, 20}, -2}, Case{{}, 1L << 40}}) {
+    for (const Case& c :
+         {Case{{}, -2}, Case{{50, 50}, -7}, Case{{-40, -1e30f, 30}, -2},
+          Case{{std::nanf(""), INFINITY, 20}, -2}, Case{{}, std::numeric_limits<ssize_t>::max()}}) {
         Rows rows;
         rows.heights = c.heights;
         rows.countOverride = c.count;
