@@ -100,11 +100,10 @@ int runSnapshot(const std::vector<std::string>& args) {
         std::snprintf(atText, sizeof atText, "%.4f", at);
         const double frames = std::ceil(std::atof(atText) * 60 - 1e-6) + 1;
         std::snprintf(runText, sizeof runText, "%.6f", frames / 60);
-        std::vector<std::string> host = {"--frame",    frameSize,
-                                         "--edge",     std::to_string(edge),
-                                         "--seconds",  runText,
-                                         "--snapshot", std::string(atText) + ":" + out,
-                                         "--quiet"};
+        std::vector<std::string> host = {
+            "--frame",   frameSize, "--edge",     std::to_string(edge),
+            "--seconds", runText,   "--snapshot", std::string(atText) + ":" + out,
+            "--quiet"};
         if (line.has("--novice"))
             host.insert(host.end(), {"--novice", "true"});
         return pipa::tools::runDesktopHost(host);
