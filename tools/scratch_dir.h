@@ -4,10 +4,10 @@
 
 namespace pipa::tools {
 
-// A private directory under the system's temporary folder, removed with its
-// contents when the object goes: the tools read copies of the user's files
-// there (the reader may delete what it cannot read). The path ends with a
-// separator; it is empty when the directory could not be made.
+// A private directory under the system's temporary folder (the tools' writable
+// folder for the app), removed with its contents when the object goes, and
+// also when the process is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT. The
+// path ends with a separator; it is empty when the directory could not be made.
 class ScratchDir {
 public:
     explicit ScratchDir(const char* prefix);

@@ -4,6 +4,8 @@
 #include <rapidjson/document.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -259,6 +261,25 @@ TEST(SongTools, TheTimelineCoversEveryStrikeAndRefusesARunPastItsLimitAtOnce) {
     EXPECT_TRUE(longRun.out.empty()) << longRun.out;
     ASSERT_EQ(lines(longRun.err).size(), 1u) << longRun.err;
     EXPECT_NE(longRun.err.find("past the 21600 s a run may take"), std::string::npos);
+}
+
+TEST(SongTools, AnInterruptedToolLeavesNoScratchFolderBehind) {
+    TempDir dir;
+    const std::string tmp = dir.file("tmp");
+    std::filesystem::create_directories(tmp);
+    // A long run (a note of five and a half hours at 1000 frames a second, some
+    // twenty seconds of work), ended by SIGTERM a second after it starts.
+    dir.write("long.xml",
+              "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/>"
+              "</part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1"
+              "</divisions></attributes><note><pitch><step>C</step><octave>5</octave></pitch>"
+              "<duration>40000</duration></note></measure></part></score-partwise>");
+    const std::string command = "TMPDIR='" + tmp + "' timeout -s TERM 1 '" PIPA_BINARY_DIR
+                                "/bin/pipa' timeline --fps 1000 '" + dir.file("long.xml") +
+                                "' > /dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_NE(status, 0) << "the run was ended by the signal";
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a scratch folder stayed in " << tmp;
 }
 
 }  // namespace
