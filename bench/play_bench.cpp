@@ -100,6 +100,23 @@ void BM_DemonstrationFrameNoHost(benchmark::State& state) {
 }
 BENCHMARK(BM_DemonstrationFrameNoHost)->Unit(benchmark::kMicrosecond);
 
+// A running scene demonstrating the dense score, `chordsPerMeasure` chords to
+// each of its measures.
+MainPlayScene* startMeasuredDemonstration(int chords, int chordsPerMeasure) {
+    stage::Director* director = stage::Director::getInstance();
+    MainPlayScene* scene = MainPlayScene::createScene();
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    fillDenseScore(scene->notes, chords);
+    for (size_t i = 0; i < scene->notes->count(); ++i)
+        scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / (4 * chordsPerMeasure)) + 1;
+    stage::AutoreleasePool::getInstance().drain();
+    scene->sceneMode = MainPlayScene::kModeListening;
+    scene->changeUI();
+    scene->notesAutoPlay(scene->notes);
+    return scene;
+}
+
 // The same frame with a passage on a loop at three quarters of the speed,
 // against the plain frame measured in the same run (BM_DemonstrationFrame).
 void BM_DemonstrationFrameLooped(benchmark::State& state) {
@@ -108,17 +125,8 @@ void BM_DemonstrationFrameLooped(benchmark::State& state) {
         return;
     }
     stage::Director* director = stage::Director::getInstance();
-    MainPlayScene* scene = MainPlayScene::createScene();
-    director->runWithScene(scene);
-    director->mainLoop(0);
-    fillDenseScore(scene->notes, 40000);
     // Sixteen chords a measure: passages of four measures last 4.3 s.
-    for (size_t i = 0; i < scene->notes->count(); ++i)
-        scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / 64) + 1;
-    stage::AutoreleasePool::getInstance().drain();
-    scene->sceneMode = MainPlayScene::kModeListening;
-    scene->changeUI();
-    scene->notesAutoPlay(scene->notes);
+    MainPlayScene* scene = startMeasuredDemonstration(40000, 16);
     scene->setPlaybackRate(0.75f);
     scene->setPassageLoop(3);
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);
@@ -148,16 +156,7 @@ void BM_LoopMemory(benchmark::State& state) {
     const long page = sysconf(_SC_PAGESIZE);
     for (auto _ : state) {
         stage::Director* director = stage::Director::getInstance();
-        MainPlayScene* scene = MainPlayScene::createScene();
-        director->runWithScene(scene);
-        director->mainLoop(0);
-        fillDenseScore(scene->notes, 64);
-        for (size_t i = 0; i < scene->notes->count(); ++i)
-            scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / 4) + 1;
-        stage::AutoreleasePool::getInstance().drain();
-        scene->sceneMode = MainPlayScene::kModeListening;
-        scene->changeUI();
-        scene->notesAutoPlay(scene->notes);
+        MainPlayScene* scene = startMeasuredDemonstration(64, 1);
         scene->segment = "2-2";  // one chord: a pass takes a few frames
         scene->setPassageLoop(0);
         auto passesSoFar = [scene] { return scene->passesDone; };

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "stage/utf8.h"
+#include "tools/json_text.h"
 
 namespace pipa::tools {
 
@@ -90,25 +90,6 @@ std::string findingText(const ScoreCheck& check, const Finding& f) {
             return "wheel finger on " + keyList(f.keys);
     }
     return "";
-}
-
-// Text that is not UTF-8 becomes U+FFFD, so that every line stays valid JSON.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        const char32_t c = stage::decodeUtf8(text, i);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-            out += escaped;
-        } else {
-            stage::appendUtf8(out, c);
-        }
-    }
-    return out + "\"";
 }
 
 // Seconds to the millisecond; a score's times are finite (the reader refuses others).

@@ -7,12 +7,14 @@
 #include "core/score/song_book.h"
 #include "stage/array.h"
 #include "stage/log.h"
-#include "stage/utf8.h"
+#include "tools/json_text.h"
 #include "tools/subcommand.h"
 #include "tools/tool_options.h"
 #include "tools/user_score.h"
 
 namespace {
+
+using pipa::tools::jsonString;
 
 const char kHelp[] =
     "usage: pipa notes FILE [--verbose]\n"
@@ -57,40 +59,6 @@ const char kHelp[] =
     "is printed only for a score that loaded); 2 for a usage error. FILE is only\n"
     "read, never changed.\n";
 
-// Bytes that are not UTF-8 (a Latin-1 file, a reference past Unicode) become
-// U+FFFD, so that every line stays valid JSON.
-std::string jsonString(const std::string& text) {
-    std::string out = "\"";
-    for (size_t i = 0; i < text.size();) {
-        const char32_t c = stage::decodeUtf8(text, i);
-        switch (c) {
-            case '"':
-                out += "\\\"";
-                break;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(c));
-                    out += escaped;
-                } else {
-                    stage::appendUtf8(out, c);
-                }
-        }
-    }
-    return out + "\"";
-}
 
 // Nine significant digits give back the same float when read again.
 std::string jsonFloat(float value) {
