@@ -1,5 +1,6 @@
 #include "tests/support/tool_run.h"
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -40,6 +41,17 @@ std::vector<std::string> lines(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) result.push_back(line);
     return result;
+}
+
+std::vector<rapidjson::Document> parseLines(const std::string& out) {
+    std::vector<rapidjson::Document> docs;
+    for (const std::string& line : lines(out)) {
+        docs.emplace_back();
+        docs.back().Parse(line.c_str());
+        EXPECT_FALSE(docs.back().HasParseError()) << line;
+        EXPECT_TRUE(docs.back().IsObject()) << line;
+    }
+    return docs;
 }
 
 }  // namespace pipa::test

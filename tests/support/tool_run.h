@@ -1,5 +1,7 @@
 #pragma once
 
+#include <rapidjson/document.h>
+
 #include <string>
 #include <vector>
 
@@ -21,5 +23,9 @@ ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& environment = {});
 
 std::vector<std::string> lines(const std::string& text);
+
+// A tool's stdout as JSON objects, one a line; a line that is no JSON object
+// fails the calling test.
+std::vector<rapidjson::Document> parseLines(const std::string& out);
 
 }  // namespace pipa::test

@@ -59,17 +59,6 @@ std::string score(const std::vector<std::string>& measures, const std::string& a
 // Four quarter notes in range 57..81: a measure the app plays as written.
 const std::string kPlainMeasure = note("D", 4) + note("E", 4) + note("F", 4) + note("G", 4);
 
-std::vector<rapidjson::Document> parseLines(const std::string& out) {
-    std::vector<rapidjson::Document> docs;
-    for (const std::string& line : lines(out)) {
-        docs.emplace_back();
-        docs.back().Parse(line.c_str());
-        EXPECT_FALSE(docs.back().HasParseError()) << line;
-        EXPECT_TRUE(docs.back().IsObject()) << line;
-    }
-    return docs;
-}
-
 // The check's lines: each names its kind, and the last is the summary.
 std::vector<rapidjson::Document> parseFindings(const std::string& out) {
     std::vector<rapidjson::Document> docs = parseLines(out);

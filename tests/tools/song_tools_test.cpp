@@ -19,17 +19,6 @@ namespace {
 // Tempo 80, quarter notes: D4 E4 F#4 A4 | B4 A4 ...
 const std::string kSong = PIPA_SOURCE_DIR "/examples/scores/d_major_melody.musicxml";
 
-std::vector<rapidjson::Document> parseLines(const std::string& out) {
-    std::vector<rapidjson::Document> docs;
-    for (const std::string& line : lines(out)) {
-        docs.emplace_back();
-        docs.back().Parse(line.c_str());
-        EXPECT_FALSE(docs.back().HasParseError()) << line;
-        EXPECT_TRUE(docs.back().IsObject()) << line;
-    }
-    return docs;
-}
-
 void expectKeys(const rapidjson::Document& doc, const std::vector<std::string>& keys) {
     std::vector<std::string> got;
     for (auto m = doc.MemberBegin(); m != doc.MemberEnd(); ++m) got.push_back(m->name.GetString());
