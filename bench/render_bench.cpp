@@ -1,9 +1,14 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
 #include <vector>
 
+#include "core/app/pipa_app.h"
+#include "core/play/main_play_scene.h"
+#include "core/score/song_book.h"
 #include "stage/autorelease_pool.h"
 #include "stage/director.h"
+#include "stage/file_utils.h"
 #include "stage/label.h"
 #include "stage/layer_color.h"
 #include "stage/renderer.h"
@@ -24,6 +29,12 @@ stage::Texture2D* glyphTexture(int w, int h) {
     stage::Texture2D* t = stage::Texture2D::createWithPixels(w, h, px);
     t->retain();
     return t;
+}
+
+// Rows with fast:0 draw every pixel through the renderer's general path, as it
+// did before the fast paths: the anchor they are measured against in one run.
+const char* pathName(const benchmark::State& state) {
+    return state.range(0) != 0 ? "fast paths" : "per-pixel path";
 }
 
 // A play-scene-sized frame: a background, 400 sprites and 20 labels.
@@ -56,16 +67,64 @@ void BM_RenderFrame720x1280(benchmark::State& state) {
     stage::AutoreleasePool::getInstance().drain();
     for (auto _ : state) {
         stage::Renderer renderer = stage::Renderer::forDirector();
+        renderer.setFastPaths(state.range(0) != 0);
         renderer.clear(stage::Color4B(0, 0, 0, 255));
         renderer.render(scene);
         benchmark::DoNotOptimize(renderer.pixels().data());
     }
-    state.SetLabel("400 sprites, 20 labels");
+    state.SetLabel(std::string("400 sprites, 20 labels, ") + pathName(state));
     scene->release();
     glyph->release();
     string->release();
 }
-BENCHMARK(BM_RenderFrame720x1280)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame720x1280)->ArgName("fast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The busiest screen: the play scene demonstrating four voices with a new chord
+// every 1/15 s, so all four strings keep shaking. The scene advances a frame
+// between rounds (not timed); only the drawing is measured. Host calls return
+// at once without a VM and with the default host alike.
+void BM_RenderDemonstrationFrame720x1280(benchmark::State& state) {
+    stage::FileUtils::getInstance().setResourceRoot(PIPA_BINARY_DIR "/assets");
+    stage::Director* director = stage::Director::getInstance();
+    director->setFrameSize(720, 1280);
+    PipaApp::configureScreenAndAssets();
+    MainPlayScene* scene = MainPlayScene::createScene();
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    const int voices[4] = {45, 52, 59, 66};
+    for (int c = 0; c < 4000; ++c) {
+        for (int v = 0; v < 4; ++v) {
+            SongBook* note =
+                SongBook::initWithID(c * 4 + v, 0, voices[v] + (c * 5 + v * 3) % 20, 1, 120, 0, 0);
+            note->startTime = static_cast<float>(c) / 15.0f;
+            note->endTime = note->startTime + 0.25f;
+            scene->notes->addObject(note);
+        }
+    }
+    stage::AutoreleasePool::getInstance().drain();
+    scene->sceneMode = MainPlayScene::kModeListening;
+    scene->changeUI();
+    scene->notesAutoPlay(scene->notes);
+    for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the lead-in
+    for (auto _ : state) {
+        state.PauseTiming();
+        director->mainLoop(1.0f / 60);
+        state.ResumeTiming();
+        stage::Renderer renderer = stage::Renderer::forDirector();
+        renderer.setFastPaths(state.range(0) != 0);
+        renderer.clear(stage::Color4B(0, 0, 0, 255));
+        renderer.render(director->getRunningScene());
+        benchmark::DoNotOptimize(renderer.pixels().data());
+    }
+    state.SetLabel(std::string("play scene, four strings shaking, ") + pathName(state));
+    director->end();
+    stage::AutoreleasePool::getInstance().drain();
+}
+BENCHMARK(BM_RenderDemonstrationFrame720x1280)
+    ->ArgName("fast")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // Five touches against the 52 string segments of the main view, inside a layer
 // scaled for an unsafe edge.

@@ -6,6 +6,7 @@
 
 #include "stage/director.h"
 #include "stage/node.h"
+#include "stage/render_rows.h"
 #include "stage/texture.h"
 
 namespace stage {
@@ -31,9 +32,7 @@ bool finite(const Rect& r) {
            std::isfinite(r.size.height);
 }
 
-inline uint8_t mul255(unsigned x, unsigned y) {
-    return static_cast<uint8_t>((x * y + 127) / 255);
-}
+using render_rows::mul255;
 }  // namespace
 
 Renderer::Renderer(int width, int height, const AffineTransform& toPixels)
@@ -110,33 +109,30 @@ inline void Renderer::plot(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_
             stencil_[index] = 1;
         return;
     }
-    if (a == 0)
-        return;
-    uint8_t* p = &pixels_[index * 4];
-    if (a == 255) {
-        p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
-        return;
-    }
-    unsigned keep = 255u - a;
-    p[0] = static_cast<uint8_t>((r * a + p[0] * keep + 127) / 255);
-    p[1] = static_cast<uint8_t>((g * a + p[1] * keep + 127) / 255);
-    p[2] = static_cast<uint8_t>((b * a + p[2] * keep + 127) / 255);
-    p[3] = static_cast<uint8_t>(a + (p[3] * keep + 127) / 255);
+    render_rows::blend(&pixels_[index * 4], r, g, b, a);
 }
 
-// Calls shade(u, v) for every allowed pixel whose centre lies in `destination`;
-// u runs 0..1 from the left edge, v 0..1 from the top edge.
+inline bool Renderer::cover(const Rect& destination, const AffineTransform& transform,
+                            Cover& c) const {
+    if (!pixelBounds(destination, transform, c.x0, c.y0, c.x1, c.y1))
+        return false;
+    c.inv = transform.inverted();
+    if (!finite(c.inv))
+        return false;
+    c.left = destination.getMinX(), c.right = destination.getMaxX();
+    c.bottom = destination.getMinY(), c.top = destination.getMaxY();
+    c.invW = 1.0 / destination.size.width, c.invH = 1.0 / destination.size.height;
+    return true;
+}
+
+// Calls shade(x, y, u, v) for every allowed pixel whose centre lies in the
+// destination; u runs 0..1 from the left edge, v 0..1 from the top edge.
 template <class Shade>
-void Renderer::rasterise(const Rect& destination, const AffineTransform& transform, Shade&& shade) {
-    int x0, y0, x1, y1;
-    if (!pixelBounds(destination, transform, x0, y0, x1, y1))
-        return;
-    AffineTransform inv = transform.inverted();
-    if (!finite(inv))
-        return;
-    const double left = destination.getMinX(), right = destination.getMaxX();
-    const double bottom = destination.getMinY(), top = destination.getMaxY();
-    const double invW = 1.0 / destination.size.width, invH = 1.0 / destination.size.height;
+void Renderer::rasterise(const Cover& c, Shade&& shade) {
+    const AffineTransform& inv = c.inv;
+    const int x0 = c.x0, y0 = c.y0, x1 = c.x1, y1 = c.y1;
+    const double left = c.left, right = c.right, bottom = c.bottom, top = c.top;
+    const double invW = c.invW, invH = c.invH;
     const std::vector<uint8_t>* mask = stencilDepth_ > 0 ? nullptr : currentClip().mask.get();
     auto inside = [&](double lx, double ly) {
         return lx >= left && lx < right && ly > bottom && ly <= top;
@@ -175,6 +171,28 @@ void Renderer::rasterise(const Rect& destination, const AffineTransform& transfo
     }
 }
 
+// The same arithmetic as the general path's, done once per draw instead of
+// once per row: inv.c is zero, so a row's start does not depend on the row.
+inline bool Renderer::columnRun(const Cover& c, int& xs, int& xe, double& lx0) const {
+    const AffineTransform& inv = c.inv;
+    lx0 = inv.a * (c.x0 + 0.5) + inv.c * (c.y0 + 0.5) + inv.tx;
+    auto inside = [&](double lx) { return lx >= c.left && lx < c.right; };
+    xs = c.x0, xe = c.x1;
+    while (xs < xe && !inside(lx0 + inv.a * (xs - c.x0))) ++xs;
+    while (xe > xs && !inside(lx0 + inv.a * (xe - 1 - c.x0))) --xe;
+    return xs < xe;
+}
+
+inline bool Renderer::rowV(const Cover& c, int y, double& v) const {
+    const AffineTransform& inv = c.inv;
+    double py = y + 0.5;
+    double ly0 = inv.b * (c.x0 + 0.5) + inv.d * py + inv.ty;
+    if (!(ly0 > c.bottom && ly0 <= c.top))
+        return false;
+    v = (c.top - ly0) * c.invH;
+    return true;
+}
+
 void Renderer::drawTexture(const Texture2D& texture, const Rect& source, const Rect& destination,
                            const AffineTransform& transform, const Color4B& tint) {
     const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
@@ -182,22 +200,64 @@ void Renderer::drawTexture(const Texture2D& texture, const Rect& source, const R
         return;
     if (source.size.width <= 0 || source.size.height <= 0)
         return;
+    Cover c;
+    if (!cover(destination, transform, c))
+        return;
     const uint8_t* texels = texture.getPixels().data();
     const double sx = source.origin.x, sy = source.origin.y;
     const double sw = source.size.width, sh = source.size.height;
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const double maxX = tw - 1, maxY = th - 1;
+    // Texels outside the picture repeat its edge.
+    auto textureRow = [&](double v) {
+        return texels +
+               static_cast<size_t>(std::clamp(std::floor(sy + v * sh), 0.0, maxY)) * tw * 4;
+    };
+    auto textureColumn = [&](double u) {
+        return static_cast<size_t>(std::clamp(std::floor(sx + u * sw), 0.0, maxX));
+    };
+    if (byRows(c)) {
+        int xs, xe;
+        double lx0;
+        if (!columnRun(c, xs, xe, lx0))
+            return;
+        // Every row takes the same texel columns; an unscaled picture's are
+        // consecutive, so its rows are stretches of texels.
+        const int count = xe - xs;
+        columns_.resize(static_cast<size_t>(count));
+        bool consecutive = true;
+        for (int i = 0; i < count; ++i) {
+            columns_[i] = static_cast<uint32_t>(textureColumn(columnU(c, lx0, xs + i)));
+            consecutive = consecutive && columns_[i] == columns_[0] + static_cast<uint32_t>(i);
+        }
+        for (int y = c.y0; y < c.y1; ++y) {
+            double v;
+            if (!rowV(c, y, v))
+                continue;
+            const uint8_t* row = textureRow(v);
+            uint8_t* p = frameAt(xs, y);
+            const uint8_t* allowed = allowedAt(xs, y);
+            const render_rows::Stretch stretch{row + static_cast<size_t>(columns_[0]) * 4};
+            const render_rows::Gather gather{row, columns_.data()};
+            if (plain && consecutive)
+                render_rows::copyTexels(p, count, allowed, stretch, texture.isOpaque());
+            else if (plain)
+                render_rows::copyTexels(p, count, allowed, gather, texture.isOpaque());
+            else if (consecutive)
+                render_rows::tintTexels(p, count, allowed, stretch, tint.r, tint.g, tint.b, tint.a);
+            else
+                render_rows::tintTexels(p, count, allowed, gather, tint.r, tint.g, tint.b, tint.a);
+        }
+        return;
+    }
     double lastV = -1;
     const uint8_t* row = texels;
-    rasterise(destination, transform, [&](int x, int y, double u, double v) {
-        // Texels outside the picture repeat its edge.
+    rasterise(c, [&](int x, int y, double u, double v) {
         if (v != lastV) {
             lastV = v;
-            row = texels +
-                  static_cast<size_t>(std::clamp(std::floor(sy + v * sh), 0.0, maxY)) * tw * 4;
+            row = textureRow(v);
         }
-        const uint8_t* t =
-            row + static_cast<size_t>(std::clamp(std::floor(sx + u * sw), 0.0, maxX)) * 4;
+        const uint8_t* t = row + textureColumn(u) * 4;
         if (plain) {
             plot(x, y, t[0], t[1], t[2], t[3]);
         } else {
@@ -211,9 +271,25 @@ void Renderer::fillRect(const Rect& destination, const AffineTransform& transfor
                         const Color4B& color) {
     if (color.a == 0 && stencilDepth_ == 0)
         return;
-    rasterise(destination, transform, [&](int x, int y, double, double) {
-        plot(x, y, color.r, color.g, color.b, color.a);
-    });
+    Cover c;
+    if (!cover(destination, transform, c))
+        return;
+    if (byRows(c)) {
+        int xs, xe;
+        double lx0;
+        if (!columnRun(c, xs, xe, lx0))
+            return;
+        for (int y = c.y0; y < c.y1; ++y) {
+            double v;
+            if (rowV(c, y, v)) {
+                render_rows::fill(frameAt(xs, y), xe - xs, allowedAt(xs, y), color.r, color.g,
+                                  color.b, color.a);
+            }
+        }
+        return;
+    }
+    rasterise(
+        c, [&](int x, int y, double, double) { plot(x, y, color.r, color.g, color.b, color.a); });
 }
 
 void Renderer::drawAlphaMask(const uint8_t* mask, int maskWidth, int maskHeight,
@@ -223,10 +299,37 @@ void Renderer::drawAlphaMask(const uint8_t* mask, int maskWidth, int maskHeight,
         return;
     if (color.a == 0 && stencilDepth_ == 0)
         return;
-    rasterise(destination, transform, [&](int x, int y, double u, double v) {
-        int mx = clampToInt(std::floor(u * maskWidth), 0, maskWidth - 1);
-        int my = clampToInt(std::floor(v * maskHeight), 0, maskHeight - 1);
-        uint8_t coverage = mask[static_cast<size_t>(my) * maskWidth + mx];
+    Cover c;
+    if (!cover(destination, transform, c))
+        return;
+    auto maskColumn = [&](double u) {
+        return clampToInt(std::floor(u * maskWidth), 0, maskWidth - 1);
+    };
+    auto maskRow = [&](double v) {
+        return mask +
+               static_cast<size_t>(clampToInt(std::floor(v * maskHeight), 0, maskHeight - 1)) *
+                   maskWidth;
+    };
+    if (byRows(c)) {
+        int xs, xe;
+        double lx0;
+        if (!columnRun(c, xs, xe, lx0))
+            return;
+        const int count = xe - xs;
+        columns_.resize(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            columns_[i] = static_cast<uint32_t>(maskColumn(columnU(c, lx0, xs + i)));
+        for (int y = c.y0; y < c.y1; ++y) {
+            double v;
+            if (rowV(c, y, v)) {
+                render_rows::paintCoverage(frameAt(xs, y), count, allowedAt(xs, y), maskRow(v),
+                                           columns_.data(), color.r, color.g, color.b, color.a);
+            }
+        }
+        return;
+    }
+    rasterise(c, [&](int x, int y, double u, double v) {
+        uint8_t coverage = maskRow(v)[maskColumn(u)];
         if (coverage != 0)
             plot(x, y, color.r, color.g, color.b, mul255(coverage, color.a));
     });

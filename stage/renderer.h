@@ -33,6 +33,10 @@ public:
     std::vector<uint8_t>& pixels() { return pixels_; }
     Color4B pixelAt(int x, int y) const;  // from the top left; transparent outside
     const AffineTransform& rootTransform() const { return root_; }
+    // Off, every draw goes pixel by pixel through the general path: the
+    // reference that the row-by-row fast paths match byte for byte, kept for
+    // tests and for the benchmark's anchor.
+    void setFastPaths(bool enabled) { fastPaths_ = enabled; }
 
     void clear(const Color4B& color);
     // Visits `root` and everything under it.
@@ -64,15 +68,43 @@ private:
         int x0, y0, x1, y1;                          // pixels allowed, half-open
         std::shared_ptr<std::vector<uint8_t>> mask;  // frame-sized, 1 = allowed; null = all
     };
-    // The pixel box covering `destination`, limited by the current clip; false
-    // when nothing is left.
+    // Where a draw lands: its pixel box and the way back from pixels to the
+    // node-space rectangle.
+    struct Cover {
+        int x0, y0, x1, y1;
+        AffineTransform inv;
+        double left, right, bottom, top;
+        double invW, invH;
+    };
+    // The pixel box covering `destination`, limited by the current clip. Both
+    // are false when nothing is left to draw.
     bool pixelBounds(const Rect& destination, const AffineTransform& transform, int& x0, int& y0,
                      int& x1, int& y1) const;
+    bool cover(const Rect& destination, const AffineTransform& transform, Cover& c) const;
     const Clip& currentClip() const { return clips_.back(); }
     // Source-over of a straight-alpha colour into one pixel, or a stencil mark.
     void plot(int x, int y, uint8_t r, uint8_t g, uint8_t b, uint8_t a);
+    // The general path: shade(x, y, u, v) for every allowed pixel.
     template <class Shade>
-    void rasterise(const Rect& destination, const AffineTransform& transform, Shade&& shade);
+    void rasterise(const Cover& c, Shade&& shade);
+
+    // An unturned rectangle covers the same run of columns on every row it
+    // covers, so outside a stencil pass it is drawn row by row.
+    bool byRows(const Cover& c) const {
+        return fastPaths_ && stencilDepth_ == 0 && c.inv.b == 0 && c.inv.c == 0;
+    }
+    // That run [xs, xe) and the node-space x of the centre of pixel c.x0.
+    bool columnRun(const Cover& c, int& xs, int& xe, double& lx0) const;
+    // Whether row y is covered, and its v (0 at the top edge, 1 at the bottom).
+    bool rowV(const Cover& c, int y, double& v) const;
+    static double columnU(const Cover& c, double lx0, int x) {
+        return (lx0 + c.inv.a * (x - c.x0) - c.left) * c.invW;
+    }
+    uint8_t* frameAt(int x, int y) { return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]; }
+    const uint8_t* allowedAt(int x, int y) const {
+        const std::vector<uint8_t>* mask = currentClip().mask.get();
+        return mask != nullptr ? mask->data() + static_cast<size_t>(y) * width_ + x : nullptr;
+    }
 
     int width_;
     int height_;
@@ -83,6 +115,8 @@ private:
     int stencilDepth_ = 0;
     float stencilThreshold_ = 1.0f;
     std::vector<uint8_t> stencil_;
+    bool fastPaths_ = true;
+    std::vector<uint32_t> columns_;  // per pixel of a run: its texel or mask column
 };
 
 }  // namespace stage

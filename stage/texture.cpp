@@ -13,6 +13,19 @@
 
 namespace stage {
 
+namespace {
+bool everyAlphaIs255(const std::vector<uint8_t>& rgba) {
+    for (size_t i = 3; i < rgba.size(); i += 4) {
+        if (rgba[i] != 255)
+            return false;
+    }
+    return true;
+}
+}  // namespace
+
+Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
+    : width_(width), height_(height), pixels_(std::move(rgba)), opaque_(everyAlphaIs255(pixels_)) {}
+
 Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||
         rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {

@@ -25,15 +25,18 @@ public:
         return Size(static_cast<float>(width_), static_cast<float>(height_));
     }
     const std::vector<uint8_t>& getPixels() const { return pixels_; }
+    // Every texel has alpha 255, found once here: the renderer copies such
+    // pictures without blending.
+    bool isOpaque() const { return opaque_; }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
 
 private:
-    Texture2D(int width, int height, std::vector<uint8_t> rgba)
-        : width_(width), height_(height), pixels_(std::move(rgba)) {}
+    Texture2D(int width, int height, std::vector<uint8_t> rgba);
     int width_;
     int height_;
     std::vector<uint8_t> pixels_;
+    bool opaque_;
     std::string path_;
 };
 
