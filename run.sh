@@ -6,19 +6,42 @@ cd "$(dirname "$0")"
 PACKAGES=(cmake g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
           libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
           clang)
+# pipa play's window and its test: an X server, a synthetic mouse, a screen grabber
+# (without their recommends, which are most of their size).
+WINDOW_PACKAGES=(xvfb xdotool imagemagick)
+
+# The JDK whose AWT can open a window (the headless one cannot).
+jdk_has_awt() {
+    local javac
+    javac=$(command -v javac 2>/dev/null) || return 1
+    [ -e "$(dirname "$(dirname "$(readlink -f "$javac")")")/lib/libawt_xawt.so" ]
+}
+
+# A package of this machine's architecture is installed (with the ARM
+# libraries beside it, a plain name can be ambiguous).
+installed() {
+    dpkg -s "$1" >/dev/null 2>&1 || dpkg -s "$1:$(dpkg --print-architecture)" >/dev/null 2>&1
+}
 
 install_deps() {
-    local missing=()
+    local missing=() lean=()
     for p in "${PACKAGES[@]}"; do
-        dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+        installed "$p" || missing+=("$p")
     done
-    if ! command -v javac >/dev/null 2>&1; then missing+=(openjdk-17-jdk-headless); fi
-    if [ ${#missing[@]} -gt 0 ]; then
-        echo "run.sh: installing ${missing[*]}"
+    for p in "${WINDOW_PACKAGES[@]}"; do
+        installed "$p" || lean+=("$p")
+    done
+    jdk_has_awt || lean+=(openjdk-17-jdk)
+    if [ ${#missing[@]} -gt 0 ] || [ ${#lean[@]} -gt 0 ]; then
+        echo "run.sh: installing ${missing[*]} ${lean[*]}"
         local sudo=""
         [ "$(id -u)" -eq 0 ] || sudo="sudo"
         $sudo apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+        [ ${#missing[@]} -eq 0 ] ||
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+        [ ${#lean[@]} -eq 0 ] ||
+            DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+                "${lean[@]}" >/dev/null
     fi
 }
 

@@ -11,6 +11,8 @@
 #include "stage/event_dispatcher.h"
 #include "stage/file_utils.h"
 #include "stage/jni_helper.h"
+#include "stage/renderer.h"
+#include "stage/scene.h"
 #include "stage/snapshot.h"
 
 namespace {
@@ -123,6 +125,29 @@ JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeSnapshot(JNIEnv*
                                                                          jstring pngPath) {
     return stage::writeSnapshot(stage::JniHelper::jstringToUTF8(env, pngPath)) ? JNI_TRUE
                                                                                : JNI_FALSE;
+}
+
+// The frame as 0xRRGGBB ints, rows from the top, for a live view: an int[] is
+// what an AWT image holds, so the host copies nothing more.
+JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeFramePixels(JNIEnv* env, jclass,
+                                                                            jintArray out) {
+    stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
+    if (scene == nullptr || out == nullptr)
+        return JNI_FALSE;
+    stage::Renderer renderer = stage::Renderer::forDirector();
+    const size_t count = static_cast<size_t>(renderer.width()) * static_cast<size_t>(renderer.height());
+    if (static_cast<size_t>(env->GetArrayLength(out)) < count)
+        return JNI_FALSE;
+    renderer.clear(stage::Color4B(0, 0, 0, 255));
+    renderer.render(scene);
+    const std::vector<uint8_t>& rgba = renderer.pixels();
+    std::vector<jint> rgb(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint8_t* p = &rgba[4 * i];
+        rgb[i] = static_cast<jint>((uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2]);
+    }
+    env->SetIntArrayRegion(out, 0, static_cast<jsize>(count), rgb.data());
+    return JNI_TRUE;
 }
 
 JNIEXPORT jobjectArray JNICALL Java_com_vantorel_stage_Engine_nativeVisibleTexts(JNIEnv* env,

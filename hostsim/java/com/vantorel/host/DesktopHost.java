@@ -61,6 +61,8 @@ public final class DesktopHost {
     private final ToCore core = new ToCore(this);
     private CallTrace trace = null;  // null: nothing traced (a driven host)
     private long frame = 0;
+    private PlayWindow window = null;  // null: no window (headless)
+    private Writer traceFile = null;
 
     DesktopHost(DesktopOptions options, SongLibrary library) {
         this.options = options;
@@ -98,6 +100,10 @@ public final class DesktopHost {
                 return 2;
             }
         }
+        if (options.librarySong != null) {
+            if (library == null) library = new SongLibrary();
+            library.addFirst(options.librarySong);
+        }
         if (options.tour && options.tourSong == null
                 && (library == null || library.songs().isEmpty())) {
             System.err.println(program + ": --tour needs --tour-song or a --library with a song");
@@ -108,6 +114,10 @@ public final class DesktopHost {
         if (!options.server.isEmpty()) System.setProperty("pipa.content.server", options.server);
 
         DesktopHost host = new DesktopHost(options, library);
+        if (options.window) {
+            host.window = PlayWindow.open(host, options);
+            if (host.window == null) return 2;
+        }
         Thread engine = new Thread(host::runEngine, "engine-main");
         engine.start();
         try {
@@ -140,6 +150,11 @@ public final class DesktopHost {
             System.err.println("DesktopHost: cannot load libpipacore: " + e.getMessage());
             return false;
         }
+    }
+
+    /** The songs the host's library page lists. */
+    List<SongLibrary.Song> librarySongs() {
+        return library == null ? List.of() : library.songs();
     }
 
     /** The host's calls into the core, traced. */
@@ -185,12 +200,18 @@ public final class DesktopHost {
         Host previous = HostBridge.getHost();
         Writer trace = null;
         WavWriter wav = null;
+        LiveSound live = null;
         try {
             if (options.tracePath != null) {
                 trace = Files.newBufferedWriter(Paths.get(options.tracePath), StandardCharsets.UTF_8);
+                traceFile = trace;
             }
             if (options.wavPath != null) wav = new WavWriter(options.wavPath, PluckSynth.RATE);
-            DesktopAnswers answers = new DesktopAnswers(options, this, new SamplePlayer(wav));
+            if (window != null) live = LiveSound.open(options.program);
+            DesktopAnswers answers = new DesktopAnswers(options, this,
+                    new SamplePlayer(SoundSink.both(wav, live)));
+            if (window != null) window.attach(answers, live);
+            if (live != null) note("sound", "on the speakers through " + live.device());
             Host traced = CallTrace.wrap(answers, this, trace, options.printCalls, options.traceSkip);
             this.trace = CallTrace.of(traced);
             HostBridge.setHost(traced);
@@ -220,7 +241,11 @@ public final class DesktopHost {
             HostBridge.setHost(previous);
             closeQuietly(trace);
             closeQuietly(wav);
+            closeQuietly(live);
+            if (window != null) window.close();
         }
+        String latency = live != null ? live.summary() : null;
+        if (latency != null && !options.quiet) System.out.println(options.program + ": " + latency);
     }
 
     private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {
@@ -254,6 +279,10 @@ public final class DesktopHost {
             }
             boolean touring = tour != null && !stopRequested && tour.afterFrame();
             answers.renderSound(clock + dt);
+            if (window != null) {
+                window.afterFrame();
+                flushTrace();
+            }
             if (stopRequested || (tour != null && !touring)) break;
             if (!options.accelerated) sleepUntil(started, clock + dt);
         }
@@ -417,6 +446,16 @@ public final class DesktopHost {
                 });
                 break;
             default: throw new IllegalArgumentException("unknown event " + e.kind);
+        }
+    }
+
+    /** A live run's trace is read while it grows. */
+    private void flushTrace() {
+        if (traceFile == null) return;
+        try {
+            traceFile.flush();
+        } catch (IOException e) {
+            System.err.println("trace: " + e.getMessage());
         }
     }
 

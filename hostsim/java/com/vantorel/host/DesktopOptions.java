@@ -49,8 +49,10 @@ final class DesktopOptions {
     float[] trainer = null;      // start, step, target  // nothing on stdout: a tool whose output is a file
     String program = "DesktopHost";
     boolean tour = false;
+    boolean window = false;
     String libraryPath = null;
     SongLibrary.Song tourSong = null;
+    SongLibrary.Song librarySong = null;
     String outDir = "";
     String summaryPath = null;
     java.util.Set<String> traceSkip = java.util.Set.of();
@@ -90,8 +92,11 @@ final class DesktopOptions {
             "                          pages, the demonstration, full view, favourite, practice,",
             "                          the exit dialog and closing the app; --seconds is its limit",
             "  --tour-song SONG        the song the learner chooses (default: the library's first)",
+            "  --library-song SONG     one more song, listed first by the library",
             "  --out DIR               where the tour's numbered snapshots go",
             "  --summary FILE          the tour's summary also as a file",
+            "  --window                show the frames in a window where the mouse is the finger,",
+            "                          with the sound on the speakers (pipa play)",
             "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
             "  --loop P                ... and plays its passage P on a loop (-1: the whole song)",
             "  --trainer S:STEP:T      ... and the speed trainer of practice");
@@ -106,6 +111,7 @@ final class DesktopOptions {
                 case "--quiet-calls": o.printCalls = false; continue;
                 case "--quiet": o.quiet = true; continue;
                 case "--tour": o.tour = true; continue;
+                case "--window": o.window = true; continue;
                 case "--help": case "-h": throw new HelpRequested();
                 default: break;
             }
@@ -137,7 +143,7 @@ final class DesktopOptions {
             "--user-id", "--edge", "--strength", "--timbre", "--ads", "--tips", "--ad-tips",
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
-            "--background", "--back", "--setting-end", "--library", "--tour-song", "--out",
+            "--background", "--back", "--setting-end", "--library", "--tour-song", "--library-song", "--out",
             "--summary", "--trace-skip", "--rate", "--loop", "--trainer");
 
     private void set(String flag, String v) {
@@ -177,6 +183,7 @@ final class DesktopOptions {
             case "--wav": wavPath = v; break;
             case "--library": libraryPath = v; break;
             case "--tour-song": tourSong = SongLibrary.Song.parse(v); break;
+            case "--library-song": librarySong = SongLibrary.Song.parse(v); break;
             case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
             case "--summary": summaryPath = v; break;
             case "--rate": rate = (float) rateValue(flag, v); break;

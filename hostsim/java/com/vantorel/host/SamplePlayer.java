@@ -10,7 +10,8 @@ import java.util.Map;
 /**
  * The host's sample player, rendered offline in step with the frame clock: every call takes
  * effect at the clock time it arrives, and {@link #renderUntil} mixes the sounding voices up to a
- * time. The result does not depend on the machine's speed and needs no sound device.
+ * time. The result does not depend on the machine's speed and needs no sound device; a live
+ * sink hears the same mix.
  */
 final class SamplePlayer {
     private static final float MASTER = 0.5f;
@@ -33,11 +34,11 @@ final class SamplePlayer {
 
     private final Map<Long, float[]> samples = new HashMap<>();
     private final List<Voice> voices = new ArrayList<>();
-    private final WavWriter out;  // null: calls are honoured but nothing is written
+    private final SoundSink out;  // null: calls are honoured but nothing is written
     private long rendered = 0;    // output samples mixed so far
     private int nextId = 1;
 
-    SamplePlayer(WavWriter out) {
+    SamplePlayer(SoundSink out) {
         this.out = out;
     }
 

@@ -1,11 +1,10 @@
 package com.vantorel.host;
 
-import java.io.Closeable;
 import java.io.IOException;
 import java.io.RandomAccessFile;
 
 /** A 16-bit mono WAV file written as samples arrive; the header's sizes are fixed on close. */
-final class WavWriter implements Closeable {
+final class WavWriter implements SoundSink {
     private final RandomAccessFile file;
     private final int rate;
     private long frames = 0;
@@ -17,15 +16,9 @@ final class WavWriter implements Closeable {
         writeHeader();
     }
 
-    void write(float[] samples) throws IOException {
-        byte[] bytes = new byte[samples.length * 2];
-        for (int i = 0; i < samples.length; ++i) {
-            float clamped = Math.max(-1.0f, Math.min(1.0f, samples[i]));
-            int value = Math.round(clamped * 32767.0f);
-            bytes[2 * i] = (byte) value;
-            bytes[2 * i + 1] = (byte) (value >> 8);
-        }
-        file.write(bytes);
+    @Override
+    public void write(float[] samples) throws IOException {
+        file.write(SoundSink.pcm16(samples));
         frames += samples.length;
     }
 

@@ -32,6 +32,12 @@ public final class Engine {
     /** Writes what the screen shows as a PNG; false when nothing could be written. */
     public static native boolean nativeSnapshot(String pngPath);
 
+    /**
+     * Draws what the screen shows into {@code rgb} (0xRRGGBB, rows from the top, frame width x
+     * height); false when there is nothing to show or the array is too small.
+     */
+    public static native boolean nativeFramePixels(int[] rgb);
+
     /** The texts of the labels shown now. */
     public static native String[] nativeVisibleTexts();
 
