@@ -1,5 +1,7 @@
 #include "hostsim/launcher/jvm_launcher.h"
 
+#include <dlfcn.h>
+
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -73,6 +75,25 @@ jint JNICALL recordVmOutput(FILE* stream, const char* format, va_list args) {
     return length;
 }
 
+using CreateJavaVM = jint (*)(JavaVM**, void**, void*);
+
+// The JVM is loaded on first use rather than linked, so that a tool that
+// never starts one does not pay for loading and relocating it.
+CreateJavaVM loadCreateJavaVM() {
+    static CreateJavaVM create = [] {
+        void* jvm = ::dlopen(PIPA_JVM_LIBRARY, RTLD_NOW | RTLD_GLOBAL);
+        if (jvm == nullptr) {
+            stage::log("startJvm: cannot load %s: %s", PIPA_JVM_LIBRARY, ::dlerror());
+            return static_cast<CreateJavaVM>(nullptr);
+        }
+        auto found = reinterpret_cast<CreateJavaVM>(::dlsym(jvm, "JNI_CreateJavaVM"));
+        if (found == nullptr)
+            stage::log("startJvm: %s has no JNI_CreateJavaVM", PIPA_JVM_LIBRARY);
+        return found;
+    }();
+    return create;
+}
+
 void loadCoreIntoJava(JNIEnv* env) {
     jclass control = env->FindClass("com/vantorel/hostsim/TestControl");
     if (control == nullptr) {
@@ -137,7 +158,10 @@ JavaVM* startJvm(const JvmOptions& options) {
     args.ignoreUnrecognized = JNI_FALSE;
 
     JNIEnv* env = nullptr;
-    jint result = JNI_CreateJavaVM(&g_vm, reinterpret_cast<void**>(&env), &args);
+    const CreateJavaVM create = loadCreateJavaVM();
+    if (create == nullptr)
+        return nullptr;
+    jint result = create(&g_vm, reinterpret_cast<void**>(&env), &args);
     if (result != JNI_OK) {
         stage::log("startJvm: JNI_CreateJavaVM failed (%d)", static_cast<int>(result));
         g_vm = nullptr;
