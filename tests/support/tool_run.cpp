@@ -9,6 +9,25 @@
 namespace pipa::test {
 
 namespace {
+// Under -Xcheck:jni the VM checks its signal handlers from a thread of its own
+// and may print a warning with an indented table of them, at any moment of a
+// run. That is the checker's output, not the tool's: it is left out.
+std::string withoutVmSignalReports(const std::string& err) {
+    std::string kept;
+    bool inReport = false;
+    for (const std::string& line : lines(err)) {
+        if (line.rfind("Warning: SIG", 0) == 0 && line.find("handler modified!") != std::string::npos) {
+            inReport = true;
+            continue;
+        }
+        if (inReport && (line == "Signal Handlers:" || (!line.empty() && line[0] == ' ')))
+            continue;
+        inReport = false;
+        kept += line + "\n";
+    }
+    return kept;
+}
+
 std::string quoted(const std::string& word) {
     std::string out = "'";
     for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -32,7 +51,7 @@ ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args,
     while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.err = dir.read("stderr.txt");
+    run.err = withoutVmSignalReports(dir.read("stderr.txt"));
     return run;
 }
 

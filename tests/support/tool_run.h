@@ -17,7 +17,8 @@ struct ToolRun {
 
 // Runs the real `pipa` with the arguments (each passed as one word), with the
 // engine's log on as a user has it and its VM under -Xcheck:jni (misuse fails
-// the run); stderr is kept in a file of `dir`.
+// the run); stderr is kept in a file of `dir`, and `err` is that text without
+// the checker's own reports on the VM's signal handlers.
 // `environment` adds NAME=VALUE settings to the tool's environment.
 ToolRun runPipa(const TempDir& dir, const std::vector<std::string>& args,
                 const std::vector<std::string>& environment = {});

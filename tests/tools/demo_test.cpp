@@ -128,22 +128,6 @@ TEST(Demo, BadOptionsAndFailingEventsEndTheRunWithOneLine) {
         ToolRun run = runPipa(dir, args);
         EXPECT_EQ(run.status, 2);
         std::vector<std::string> errors = lines(run.err);
-        // The VM's signal check under -Xcheck:jni (these tests run with it) may
-        // report, on its own thread, the handlers it finds: a warning and its
-        // indented table. That is the checker's output, not the tool's.
-        std::vector<std::string> kept;
-        bool inVmReport = false;
-        for (const std::string& l : errors) {
-            if (l.rfind("Warning: SIG", 0) == 0 && contains(l, "handler modified!")) {
-                inVmReport = true;
-                continue;
-            }
-            if (inVmReport && (l == "Signal Handlers:" || (!l.empty() && l[0] == ' ')))
-                continue;
-            inVmReport = false;
-            kept.push_back(l);
-        }
-        errors = kept;
         if (c.whileRunning) {
             errors.erase(std::remove_if(errors.begin(), errors.end(),
                                         [](const std::string& l) { return l.rfind("pipa demo:", 0) != 0; }),
