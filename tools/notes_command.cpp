@@ -1,5 +1,6 @@
 // `pipa notes FILE`: the note list the score reader makes of FILE, as JSON
 // lines, so that this reader can be compared with others.
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -62,9 +63,11 @@ const char kHelp[] =
 
 // Nine significant digits give back the same float when read again.
 std::string jsonFloat(float value) {
+    // The same text as printf's "%.9g", without its locale and format parsing.
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
-    return text;
+    const std::to_chars_result written = std::to_chars(
+        text, text + sizeof text, static_cast<double>(value), std::chars_format::general, 9);
+    return std::string(text, written.ptr);
 }
 
 const char* jsonBool(bool value) {
