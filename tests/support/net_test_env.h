@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
+#include "tests/support/temp_dir.h"
 
 namespace pipa::test {
 
@@ -27,7 +28,6 @@ bool pumpUntil(const std::function<bool()>& done);
 // Runs a few frames, for checks that something did not happen.
 void pumpFrames(int frames);
 
-std::string readFile(const std::string& path);
 bool fileExists(const std::string& path);
 // The names in a directory, sorted, without "." and "..".
 std::vector<std::string> filesIn(const std::string& dir);

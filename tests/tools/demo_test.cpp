@@ -28,13 +28,6 @@ const std::vector<std::string> kStages = {
     "listening-exit-dialog", "home-again",    "back-once",
     "app-closed"};
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -74,11 +67,11 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
         << run.out;
     EXPECT_TRUE(contains(run.out, "/attachment 1,")) << "downloaded once, cold";
     expectStagePictures(out);
-    EXPECT_EQ(slurp(out + "notes.txt"), "the user's own file");
-    EXPECT_EQ(slurp(out + "summary.txt").find("stages reached: 22 of 22"), 0u);
+    EXPECT_EQ(readFile(out + "notes.txt"), "the user's own file");
+    EXPECT_EQ(readFile(out + "summary.txt").find("stages reached: 22 of 22"), 0u);
 
     // Both directions, each call with its frame, so a host call can be matched with its cause.
-    const std::string trace = slurp(out + "trace.jsonl");
+    const std::string trace = readFile(out + "trace.jsonl");
     for (const char* call : {"\"transToSongLib\"", "\"startGetRequest\"", "\"startPostRequest\"",
                              "\"playSimple\"", "\"onSongLibPlayEnd\"", "\"appClose\""}) {
         EXPECT_TRUE(contains(trace, "\"dir\":\"core->host\",\"method\":" + std::string(call))) << call;
@@ -88,7 +81,7 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
         EXPECT_TRUE(contains(trace, "\"dir\":\"host->core\",\"method\":" + std::string(call))) << call;
     }
     EXPECT_TRUE(contains(trace, "\"frame\":61,")) << "the agreement, a second in";
-    const std::string wav = slurp(out + "demo.wav");
+    const std::string wav = readFile(out + "demo.wav");
     ASSERT_GT(wav.size(), 44u + 44100u);  // more than a quarter second of 16-bit stereo
     EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
 }

@@ -38,13 +38,6 @@ constexpr float kStringX = 470;
 constexpr float kStringY = 760;
 const char* const kBackToast = "再次点击返回键退出";
 
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 bool contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
@@ -139,7 +132,7 @@ struct Image {
 };
 
 Image readPng(const std::string& path) {
-    const std::string bytes = slurp(path);
+    const std::string bytes = readFile(path);
     Image image;
     int channels = 0;
     stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
@@ -298,7 +291,7 @@ protected:
         return readPng(file);
     }
 
-    std::string output() { return slurp(dir.file("play.out")) + slurp(dir.file("play.err")); }
+    std::string output() { return readFile(dir.file("play.out")) + readFile(dir.file("play.err")); }
 
     TempDir dir;
     std::unique_ptr<VirtualDisplay> display;
@@ -358,7 +351,7 @@ TEST_F(PlayWindowTest, AClickedStringLightsUpWhereTheFrameSaysSoundsItsSampleAnd
     ASSERT_LE(change.left, touch[0]);
     ASSERT_GE(change.right, touch[0]);
     ASSERT_LE(change.top, touch[1]) << "the lit part reaches the finger";
-    const auto referenceSounds = callsOf(slurp(dir.file("ref.jsonl")), "playSimple");
+    const auto referenceSounds = callsOf(readFile(dir.file("ref.jsonl")), "playSimple");
     ASSERT_EQ(referenceSounds.size(), 1u) << "the touch plucks one string";
 
     // Home as the engine draws it, before the press.
@@ -378,7 +371,7 @@ TEST_F(PlayWindowTest, AClickedStringLightsUpWhereTheFrameSaysSoundsItsSampleAnd
         share = shareShowing(grab(window), fit, change, pressed, idle, counted);
         return share >= 0.9;
     })) << "share of the lit pixels shown: " << share;
-    const auto begins = callsOf(slurp(dir.file("play.jsonl")), "nativeTouchesBegin");
+    const auto begins = callsOf(readFile(dir.file("play.jsonl")), "nativeTouchesBegin");
     ASSERT_EQ(begins.size(), 1u);
     EXPECT_EQ(begins[0], std::vector<float>({0, touch[0], touch[1]}));
 
@@ -386,11 +379,11 @@ TEST_F(PlayWindowTest, AClickedStringLightsUpWhereTheFrameSaysSoundsItsSampleAnd
     display->run("xdotool mouseup 1");
     std::vector<std::vector<float>> sounds;
     ASSERT_TRUE(eventually(30, [&] {
-        sounds = callsOf(slurp(dir.file("play.jsonl")), "playSimple");
+        sounds = callsOf(readFile(dir.file("play.jsonl")), "playSimple");
         return !sounds.empty();
     })) << output();
     EXPECT_EQ(sounds, referenceSounds);
-    const auto ends = callsOf(slurp(dir.file("play.jsonl")), "nativeTouchesEnd");
+    const auto ends = callsOf(readFile(dir.file("play.jsonl")), "nativeTouchesEnd");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0], begins[0]);
 
@@ -402,12 +395,12 @@ TEST_F(PlayWindowTest, AClickedStringLightsUpWhereTheFrameSaysSoundsItsSampleAnd
     int status = -1;
     ASSERT_TRUE(play->waitForExit(60, status)) << output();
     EXPECT_EQ(status, 0) << output();
-    const std::string trace = slurp(dir.file("play.jsonl"));
+    const std::string trace = readFile(dir.file("play.jsonl"));
     EXPECT_EQ(callsOf(trace, "nativeKeyBack").size(), 2u);
     EXPECT_EQ(callsOf(trace, "appClose").size(), 1u);
-    EXPECT_TRUE(contains(slurp(dir.file("play.out")), "engine stop"));
+    EXPECT_TRUE(contains(readFile(dir.file("play.out")), "engine stop"));
     // Silent, and saying so in one line; nothing else of ours, no exception.
-    const std::vector<std::string> said = toolLines(slurp(dir.file("play.err")));
+    const std::vector<std::string> said = toolLines(readFile(dir.file("play.err")));
     ASSERT_EQ(said.size(), 1u) << output();
     EXPECT_TRUE(contains(said[0], "no audio device")) << said[0];
     EXPECT_TRUE(contains(said[0], "plays silently")) << said[0];
