@@ -38,6 +38,11 @@ final class SongLibrary {
                 throw new IllegalArgumentException(
                         "bad song \"" + text + "\" (ID:ATTACHMENT:PUID:NAME[:FAVORITE[:COURSEID]])");
             }
+            return of(a, text);
+        }
+
+        /** From its fields in the order above; `text` names them in a message. */
+        static Song of(String[] a, String text) {
             return new Song(number(a[0], text), a[1], number(a[2], text), a[3],
                     a.length > 4 ? (int) number(a[4], text) : 0, a.length > 5 ? number(a[5], text) : 0);
         }
@@ -68,7 +73,7 @@ final class SongLibrary {
                 throw new IOException(listing + ":" + lineNumber + ": expected 6 tab-separated fields");
             }
             try {
-                library.add(Song.parse(String.join(":", f[0], f[1], f[2], f[3].replace(':', ' '), f[4], f[5])));
+                library.add(Song.of(f, line));
             } catch (IllegalArgumentException e) {
                 throw new IOException(listing + ":" + lineNumber + ": " + e.getMessage());
             }
