@@ -42,10 +42,10 @@ long long fileSize(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
-bool tooLarge(long long size) {
-    if (size <= static_cast<long long>(kMaxScoreBytes))
+bool tooLarge(long long size, size_t limit) {
+    if (size <= static_cast<long long>(limit))
         return false;
-    stage::log("score not read: %lld bytes, over the %zu a score may have", size, kMaxScoreBytes);
+    stage::log("score not read: %lld bytes, over the %zu a score may have", size, limit);
     return true;
 }
 
@@ -81,7 +81,7 @@ bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
     const stage::FileUtils& files = stage::FileUtils::getInstance();
     std::vector<uint8_t> bytes;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!tooLarge(fileSize(path)) && files.getDataFromFile(path, bytes) &&
+    if (!tooLarge(fileSize(path), maxScoreBytes) && files.getDataFromFile(path, bytes) &&
         loadDocument(bytes, document))
         return true;
     files.removeFile(path);
@@ -98,7 +98,7 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
         return false;
     const stage::FileUtils& files = stage::FileUtils::getInstance();
     std::vector<uint8_t> bytes;
-    if (tooLarge(fileSize(path))) {
+    if (tooLarge(fileSize(path), maxScoreBytes)) {
         lastOutcome = ScoreReadOutcome::TooLarge;
     } else if (files.getDataFromFile(path, bytes)) {
         readScoreBytes(std::move(bytes), notes);
@@ -117,7 +117,7 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
 ScoreReadOutcome MusicXMLParser::readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes) {
     if (notes == nullptr)
         return lastOutcome = ScoreReadOutcome::NotLoaded;
-    if (tooLarge(static_cast<long long>(bytes.size())))
+    if (tooLarge(static_cast<long long>(bytes.size()), maxScoreBytes))
         return lastOutcome = ScoreReadOutcome::TooLarge;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!loadDocument(bytes, document))

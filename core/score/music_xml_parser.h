@@ -16,13 +16,13 @@ enum class ScoreReadOutcome {
     NoPart,     // no root element, or a root without "part"
     NoRecords,  // read, but no note or rest was produced
     NotFinite,  // times or positions would not be finite numbers; refused
-    TooLarge,   // a file over kMaxScoreBytes, refused before it is read
+    TooLarge,   // a file over the size limit, refused before it is read
     Read,       // at least one record
 };
 
-// The largest score file read: 16 times the largest real score we know of,
-// and a bound on what a reading may cost a phone (the file, the parsed
-// document and the records together stay within a few times this).
+// The default for the largest score file read: 16 times the largest real
+// score we know of, and a bound on what a reading may cost a phone (the file,
+// the parsed document and the records together stay within a few times this).
 constexpr size_t kMaxScoreBytes = 16u * 1024u * 1024u;
 
 // Reads a partwise MusicXML score into a time-ordered list of SongBook records.
@@ -37,7 +37,7 @@ public:
     // Fills `notes` with SongBook records sorted by start time; true when there
     // is at least one. A file that does not load or has no part is deleted (so
     // that it is fetched again) and `notes` is left as it was; so is a file
-    // over kMaxScoreBytes, which is never read into memory.
+    // over the size limit, which is never read into memory.
     virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
     virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
 
@@ -48,10 +48,16 @@ public:
     // The reading itself, from the bytes of a score; touches no file.
     ScoreReadOutcome readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes);
 
+    // The largest score read, in bytes (kMaxScoreBytes unless set): a device
+    // with more memory may allow more, one with less may allow less.
+    size_t getMaxScoreBytes() const { return maxScoreBytes; }
+    void setMaxScoreBytes(size_t bytes) { maxScoreBytes = bytes; }
+
 private:
     MusicXMLParser() = default;
 
     int minNote = 0;
     int maxNote = 0;
     ScoreReadOutcome lastOutcome = ScoreReadOutcome::NotRead;
+    size_t maxScoreBytes = kMaxScoreBytes;
 };

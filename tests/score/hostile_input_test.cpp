@@ -125,6 +125,21 @@ TEST(HostileScores, AFileOverTheLimitIsRefusedUnreadAndDeleted) {
         << "a score of exactly the limit is read";
 }
 
+TEST(HostileScores, TheSizeLimitIsASetting) {
+    MusicXMLParser* parser = MusicXMLParser::getInstance();
+    ASSERT_EQ(parser->getMaxScoreBytes(), kMaxScoreBytes);
+    const std::string text = partwise({part({measure(divisions(1) + oneNote())})});
+    const std::vector<uint8_t> bytes(text.begin(), text.end());
+    stage::Array* notes = stage::Array::create();
+    for (size_t limit : {text.size() - 1, text.size()}) {
+        parser->setMaxScoreBytes(limit);
+        EXPECT_EQ(parser->readScoreBytes(bytes, notes),
+                  limit < text.size() ? ScoreReadOutcome::TooLarge : ScoreReadOutcome::Read)
+            << limit;
+    }
+    parser->setMaxScoreBytes(kMaxScoreBytes);
+}
+
 TEST(HostileScores, AFileLargerThanThirtyTwoBitsCanCountIsRefusedUnread) {
     ReadScore score;
     const std::string path = score.dir().file("sparse.xml");
