@@ -25,6 +25,22 @@ const uint8_t* find(const uint8_t* from, const uint8_t* end, const char* needle)
     return end;
 }
 
+// The first `first` `second` pair, searched by its second byte: in a score
+// '?' and '#' are rare while '<' starts every tag.
+const uint8_t* findPair(const uint8_t* from, const uint8_t* end, uint8_t first, uint8_t second) {
+    const uint8_t* at = from + 1;
+    while (at < end) {
+        const void* hit = std::memchr(at, second, static_cast<size_t>(end - at));
+        if (hit == nullptr)
+            return end;
+        at = static_cast<const uint8_t*>(hit);
+        if (at[-1] == first)
+            return at - 1;
+        ++at;
+    }
+    return end;
+}
+
 void appendUtf8(uint32_t code, std::vector<uint8_t>& out) {
     if (code < 0x80) {
         out.push_back(static_cast<uint8_t>(code));
@@ -79,7 +95,7 @@ struct CharacterReference {
 // is found once for the whole text, keeping the scan linear.
 struct ReferenceStops {
     const uint8_t* searchedFrom = nullptr;
-    const uint8_t* stop = nullptr;  // first ';', '<' or NUL at or after searchedFrom
+    const uint8_t* stop = nullptr;        // first ';', '<' or NUL at or after searchedFrom
     const uint8_t* decimalRun = nullptr;  // start of the decimal digits ending at stop
     const uint8_t* hexRun = nullptr;      // start of the hexadecimal digits ending at stop
 };
@@ -88,8 +104,8 @@ const uint8_t* digitRunBefore(const uint8_t* stop, const uint8_t* floor, bool he
     const uint8_t* run = stop;
     while (run > floor) {
         const uint8_t c = run[-1];
-        const bool digit = (c >= '0' && c <= '9') ||
-                           (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
+        const bool digit =
+            (c >= '0' && c <= '9') || (hex && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')));
         if (!digit)
             break;
         --run;
@@ -112,7 +128,8 @@ CharacterReference inspectCharacterReference(const uint8_t* textBegin, const uin
         while (stop < end && *stop != ';' && *stop != '<' && *stop != '\0') ++stop;
         stops.searchedFrom = digits;
         stops.stop = stop;
-        stops.decimalRun = stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, false) : stop;
+        stops.decimalRun =
+            stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, false) : stop;
         stops.hexRun = stop < end && *stop == ';' ? digitRunBefore(stop, textBegin, true) : stop;
     }
     const uint8_t* semicolon = stops.stop;
@@ -140,9 +157,9 @@ CharacterReference inspectCharacterReference(const uint8_t* textBegin, const uin
     return ref;
 }
 
-bool looksLikeUtf16WithoutBom(const std::vector<uint8_t>& bytes) {
-    return bytes.size() >= 2 &&
-           ((bytes[0] == 0 && bytes[1] == '<') || (bytes[0] == '<' && bytes[1] == 0));
+bool hasMarkupToClean(const uint8_t* body, const uint8_t* end) {
+    return end - body >= 2 &&
+           (findPair(body, end, '<', '?') != end || findPair(body, end, '&', '#') != end);
 }
 
 // Removes processing instructions after the leading declaration and the
@@ -155,7 +172,7 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
     const uint8_t* begin = bytes.data();
     const uint8_t* end = begin + bytes.size();
     const uint8_t* body = afterLeadingDeclaration(begin, end);
-    if (find(body, end, "<?") == end && find(body, end, "&#") == end)
+    if (!hasMarkupToClean(body, end))
         return true;
 
     std::vector<uint8_t> out;
@@ -224,47 +241,97 @@ bool cleanMarkup(std::vector<uint8_t>& bytes, std::string& problem) {
     return true;
 }
 
-// MusicXML elements carry a handful of attributes; the reader checks each new
-// one against all before it, so thousands on one element cost quadratic time.
-// One linear pass finds such an element before the reader sees it.
-bool hasElementWithTooManyAttributes(const uint8_t* begin, const uint8_t* end) {
-    const uint8_t* at = begin;
-    while (at < end) {
-        const void* hit = std::memchr(at, '<', static_cast<size_t>(end - at));
-        if (hit == nullptr)
-            return false;
-        at = static_cast<const uint8_t*>(hit);
-        const char* close = nullptr;
-        if (startsWith(at, end, "<!--"))
-            close = "-->";
-        else if (startsWith(at, end, "<![CDATA["))
-            close = "]]>";
-        else if (startsWith(at, end, "<?"))
-            close = "?>";
-        if (close != nullptr) {
-            const uint8_t* after = find(at + 2, end, close);
-            at = after == end ? end : after + std::strlen(close);
-            continue;
+const uint8_t* nextOf(const uint8_t* from, const uint8_t* end, uint8_t byte) {
+    if (from >= end)
+        return end;
+    const void* hit = std::memchr(from, byte, static_cast<size_t>(end - from));
+    return hit != nullptr ? static_cast<const uint8_t*>(hit) : end;
+}
+
+// Where a tag's attributes end for the reader: at '>' or '<' outside quoted
+// values, or at `end`. Counts the '=' before it into `attributes`, up to the
+// first one past the limit.
+const uint8_t* countAttributes(const uint8_t* at, const uint8_t* end, size_t& attributes) {
+    // The bytes that end a run inside a tag; the rest are skipped without a
+    // branch per kind.
+    static const struct TagStops {
+        bool stops[256] = {};
+        TagStops() {
+            for (uint8_t c : {'"', '\'', '=', '>', '<'}) stops[c] = true;
         }
-        // A tag (or a declaration): '=' outside quoted values counts attributes.
-        size_t attributes = 0;
-        uint8_t quote = 0;
-        for (++at; at < end; ++at) {
-            const uint8_t c = *at;
-            if (quote != 0) {
-                if (c == quote)
-                    quote = 0;
-            } else if (c == '"' || c == '\'') {
-                quote = c;
-            } else if (c == '=') {
-                if (++attributes > kMaxAttributesPerElement)
-                    return true;
-            } else if (c == '>' || c == '<') {
+    } kTag;
+    uint8_t quote = 0;
+    for (; at < end; ++at) {
+        while (at < end && !kTag.stops[*at]) ++at;
+        if (at == end)
+            break;
+        const uint8_t c = *at;
+        if (quote != 0) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '=') {
+            if (++attributes > kMaxAttributesPerElement)
                 break;
-            }
+        } else {
+            break;  // '>' or '<'
         }
     }
-    return false;
+    return at;
+}
+
+// Where the next comment, CDATA section or processing instruction at or after
+// `from` begins (or `end`), and the text that closes it.
+const uint8_t* nextUnparsedSection(const uint8_t* from, const uint8_t* end, const char*& close) {
+    const uint8_t* instruction = findPair(from, end, '<', '?');
+    const uint8_t* bang = findPair(from, end, '<', '!');
+    while (bang < instruction && !startsWith(bang, end, "<!--") &&
+           !startsWith(bang, end, "<![CDATA["))
+        bang = findPair(bang + 2, end, '<', '!');
+    if (instruction <= bang) {
+        close = "?>";
+        return instruction;
+    }
+    close = startsWith(bang, end, "<!--") ? "-->" : "]]>";
+    return bang;
+}
+
+// MusicXML elements carry a handful of attributes; the reader checks each new
+// one against all before it, so thousands on one element cost quadratic time.
+// One linear pass finds such an element before the reader sees it. It goes
+// from '=' to '=' (most tags have none): the tag holding one begins at the
+// last '<' before it, and there the attributes are counted.
+bool hasElementWithTooManyAttributes(const uint8_t* begin, const uint8_t* end) {
+    const uint8_t* at = begin;  // all before it is settled
+    const char* close = nullptr;
+    const uint8_t* section = nextUnparsedSection(begin, end, close);
+    for (;;) {
+        const uint8_t* equals = nextOf(at, end, '=');
+        if (equals == end)
+            return false;
+        if (section < at)  // it lay in a quoted value counted before
+            section = nextUnparsedSection(at, end, close);
+        if (section < equals) {
+            const uint8_t* after = find(section + 2, end, close);
+            if (after == end)
+                return false;
+            at = after + std::strlen(close);
+            section = nextUnparsedSection(at, end, close);
+            continue;
+        }
+        const uint8_t* tag = equals;
+        while (tag > at && *tag != '<') --tag;
+        if (*tag != '<') {
+            at = equals + 1;  // an '=' in text
+            continue;
+        }
+        size_t attributes = 0;
+        const uint8_t* stop = countAttributes(tag + 1, end, attributes);
+        if (attributes > kMaxAttributesPerElement)
+            return true;
+        at = stop > equals ? stop : equals + 1;
+    }
 }
 
 }  // namespace
@@ -299,24 +366,56 @@ bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_
     return true;
 }
 
+namespace {
+
+bool hasUtf16ByteOrderMark(const uint8_t* begin, const uint8_t* end) {
+    return end - begin >= 2 &&
+           ((begin[0] == 0xFF && begin[1] == 0xFE) || (begin[0] == 0xFE && begin[1] == 0xFF));
+}
+
+bool looksLikeUtf16WithoutBom(const uint8_t* begin, const uint8_t* end) {
+    return end - begin >= 2 &&
+           ((begin[0] == 0 && begin[1] == '<') || (begin[0] == '<' && begin[1] == 0));
+}
+
+// The refusals that hold for UTF-8 text.
+bool refusesText(const uint8_t* begin, const uint8_t* end, std::string& problem) {
+    if (looksLikeUtf16WithoutBom(begin, end)) {
+        problem = "UTF-16 text without a byte-order mark";
+        return true;
+    }
+    if (hasElementWithTooManyAttributes(begin, end)) {
+        problem =
+            "an element with more than " + std::to_string(kMaxAttributesPerElement) + " attributes";
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem) {
     problem.clear();
-    if (bytes.size() >= 2 &&
-        ((bytes[0] == 0xFF && bytes[1] == 0xFE) || (bytes[0] == 0xFE && bytes[1] == 0xFF))) {
+    if (hasUtf16ByteOrderMark(bytes.data(), bytes.data() + bytes.size())) {
         std::vector<uint8_t> utf8;
         if (!transcodeUtf16WithBom(bytes, utf8)) {
             problem = "UTF-16 text that does not transcode";
             return false;
         }
         bytes.swap(utf8);
-    } else if (looksLikeUtf16WithoutBom(bytes)) {
-        problem = "UTF-16 text without a byte-order mark";
-        return false;
     }
-    if (hasElementWithTooManyAttributes(bytes.data(), bytes.data() + bytes.size())) {
-        problem = "an element with more than " + std::to_string(kMaxAttributesPerElement) +
-                  " attributes";
-        return false;
-    }
-    return cleanMarkup(bytes, problem);
+    return !refusesText(bytes.data(), bytes.data() + bytes.size(), problem) &&
+           cleanMarkup(bytes, problem);
+}
+
+ScoreTextState inspectScoreText(const uint8_t* begin, const uint8_t* end, std::string& problem) {
+    problem.clear();
+    if (hasUtf16ByteOrderMark(begin, end))
+        return ScoreTextState::NeedsPreparing;
+    if (refusesText(begin, end, problem))
+        return ScoreTextState::Refused;
+    // A reference is inspected only when the text is prepared.
+    return hasMarkupToClean(afterLeadingDeclaration(begin, end), end)
+               ? ScoreTextState::NeedsPreparing
+               : ScoreTextState::Ready;
 }

@@ -20,6 +20,15 @@ constexpr size_t kMaxAttributesPerElement = 100;
 // Linear in the size of the text.
 bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem);
 
+enum class ScoreTextState {
+    Ready,           // the reader may take the bytes as they are
+    NeedsPreparing,  // prepareScoreText would change them (or may still refuse them)
+    Refused,         // prepareScoreText would refuse them; `problem` says why
+};
+// What prepareScoreText would do with the bytes, without changing or copying
+// them, so that a file that needs nothing can go to the reader directly.
+ScoreTextState inspectScoreText(const uint8_t* begin, const uint8_t* end, std::string& problem);
+
 // Exposed for tests: the UTF-16 part alone. False for an odd length or an
 // unpaired surrogate. `bytes` begins with the byte-order mark.
 bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& utf8);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
+
 #include "core/score/score_text.h"
 #include "tests/score/score_test_support.h"
 
@@ -122,6 +125,146 @@ TEST(ScoreText, ReaderReadsUtf16ScoreWithInstructionsInside) {
     EXPECT_EQ(read[0].key, 60);
     EXPECT_EQ(read[1].key, 62);
     EXPECT_FLOAT_EQ(read[1].startTime, 0.5f);
+}
+
+std::vector<uint8_t> withoutByteOrderMark(std::vector<uint8_t> bytes) {
+    bytes.erase(bytes.begin(), bytes.begin() + 2);
+    return bytes;
+}
+
+// What prepareScoreText does must be what inspectScoreText says it would do.
+TEST(ScoreText, InspectionForetellsThePreparation) {
+    const std::string note = "<note><pitch><step>C</step><octave>4</octave></pitch></note>";
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        ScoreTextState state;
+    } cases[] = {
+        {"plain", bytesOf("<?xml version=\"1.0\"?>\n<a b=\"1\">" + note + "</a>"),
+         ScoreTextState::Ready},
+        {"empty", {}, ScoreTextState::Ready},
+        {"an instruction inside", bytesOf("<a><?pi?>" + note + "</a>"),
+         ScoreTextState::NeedsPreparing},
+        {"a reference", bytesOf("<a>&#65;</a>"), ScoreTextState::NeedsPreparing},
+        {"a reference with leading zeros", bytesOf("<a>&#0065;</a>"),
+         ScoreTextState::NeedsPreparing},
+        {"'&#' that is no reference", bytesOf("<a>&#</a>"), ScoreTextState::NeedsPreparing},
+        {"UTF-16 with a byte-order mark", utf16(u"<a/>", true), ScoreTextState::NeedsPreparing},
+        {"UTF-16 without one", withoutByteOrderMark(utf16(u"<a/>", true)), ScoreTextState::Refused},
+        {"a long tag without attributes", bytesOf("<a" + std::string(101 * 6, ' ') + ">"),
+         ScoreTextState::Ready},
+    };
+    std::string many = "<a";
+    for (int i = 0; i < 101; ++i) many += " a" + std::to_string(i) + "=\"\"";
+    std::vector<uint8_t> refused = bytesOf(many + "/>");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        EXPECT_EQ(inspectScoreText(c.bytes.data(), c.bytes.data() + c.bytes.size(), problem),
+                  c.state);
+        std::vector<uint8_t> prepared = c.bytes;
+        const bool accepted = prepareScoreText(prepared, problem);
+        EXPECT_EQ(accepted, c.state != ScoreTextState::Refused);
+        // A text that needs preparing may still come out as it was ("&#65;").
+        if (c.state == ScoreTextState::Ready) {
+            EXPECT_EQ(prepared, c.bytes) << "a ready text is read as it is";
+        }
+    }
+    std::string problem;
+    EXPECT_EQ(inspectScoreText(refused.data(), refused.data() + refused.size(), problem),
+              ScoreTextState::Refused);
+    EXPECT_NE(problem.find("attributes"), std::string::npos) << problem;
+}
+
+// The plain way to find an element with too many attributes: from each '<'
+// outside comments, CDATA and instructions, count '=' outside quoted values
+// up to the tag's '>' or the next '<'.
+bool tooManyAttributesByTheLetter(const std::string& text) {
+    size_t at = 0;
+    while ((at = text.find('<', at)) != std::string::npos) {
+        const char* close = text.compare(at, 4, "<!--") == 0        ? "-->"
+                            : text.compare(at, 9, "<![CDATA[") == 0 ? "]]>"
+                            : text.compare(at, 2, "<?") == 0        ? "?>"
+                                                                    : nullptr;
+        if (close != nullptr) {
+            const size_t after = text.find(close, at + 2);
+            if (after == std::string::npos)
+                return false;
+            at = after + std::strlen(close);
+            continue;
+        }
+        size_t attributes = 0;
+        char quote = 0;
+        for (++at; at < text.size(); ++at) {
+            const char c = text[at];
+            if (quote != 0) {
+                quote = c == quote ? 0 : quote;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '=') {
+                if (++attributes > kMaxAttributesPerElement)
+                    return true;
+            } else if (c == '>' || c == '<') {
+                break;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(ScoreText, FindsElementsWithTooManyAttributesAsThePlainScanDoes) {
+    std::mt19937 random(20261225);
+    auto pick = [&](std::initializer_list<const char*> choices) {
+        return std::string(*(choices.begin() + random() % choices.size()));
+    };
+    size_t refusedCount = 0;
+    for (int document = 0; document < 3000; ++document) {
+        std::string text = "<?xml version=\"1.0\"?><score>";
+        const int pieces = 1 + static_cast<int>(random() % 8);
+        for (int piece = 0; piece < pieces; ++piece) {
+            switch (random() % 6) {
+                case 0:
+                case 1: {
+                    const int counts[] = {0, 1, 3, 99, 100, 101, 140};
+                    const int count = counts[random() % 7];
+                    text += "<e";
+                    for (int i = 0; i < count; ++i) {
+                        // Values hold markup and the other kind of quote.
+                        const bool doubleQuoted = random() % 2 != 0;
+                        const std::string quote = doubleQuoted ? "\"" : "'";
+                        text += " a" + std::to_string(i) + "=" + quote +
+                                pick({"1", "<", ">", "=", "<b c=1>", "-->", "<!--", "<?", "?>"}) +
+                                (doubleQuoted ? "'" : "\"") + quote;
+                    }
+                    text += pick({">", "/>", " >"});
+                    break;
+                }
+                case 2:
+                    text += pick({"</e>", "text", "a=b>c", "x == y", ">=<"});
+                    break;
+                case 3:
+                    text += "<!--" + std::string(random() % 2 ? 150 : 3, '=') +
+                            pick({"<e a=1>", "", "<"}) + "-->";
+                    break;
+                case 4:
+                    text += "<![CDATA[" + std::string(120, '=') + "<e b=2>]]>";
+                    break;
+                case 5:
+                    text += pick({"<?pi a=1 b=2?>", "<!DOCTYPE x>", "<e\n\ta=\"1\"\n>"});
+                    break;
+            }
+        }
+        text += pick({"</score>", "", "<!-- open", "<e a=\"open"});
+        const std::vector<uint8_t> bytes = bytesOf(text);
+        std::string problem;
+        const bool refused = inspectScoreText(bytes.data(), bytes.data() + bytes.size(), problem) ==
+                                 ScoreTextState::Refused &&
+                             problem.find("attributes") != std::string::npos;
+        ASSERT_EQ(refused, tooManyAttributesByTheLetter(text)) << text;
+        refusedCount += refused;
+    }
+    EXPECT_GT(refusedCount, 100u) << "the documents must test both verdicts";
+    EXPECT_LT(refusedCount, 2900u);
 }
 
 }  // namespace
