@@ -1,5 +1,7 @@
 #include "core/score/pitch_names.h"
 
+#include <cstring>
+
 int32_t noteAccidental[kAccidentalTableSize] = {};
 
 namespace {
@@ -25,16 +27,23 @@ int letterBase(char letter) {
     }
 }
 
-int accidentalShift(const std::string& accidental) {
-    if (accidental == "b" || accidental == "B")
+int accidentalShift(const char* accidental, size_t length) {
+    auto is = [&](const char* text) {
+        return std::strlen(text) == length && std::memcmp(accidental, text, length) == 0;
+    };
+    if (is("b") || is("B"))
         return -1;
-    if (accidental == "bb")
+    if (is("bb"))
         return -2;
-    if (accidental == "#")
+    if (is("#"))
         return 1;
-    if (accidental == "##")
+    if (is("##"))
         return 2;
     return 0;
+}
+
+int octaveOf(char digit) {
+    return digit >= '0' && digit <= '9' ? digit - '0' : 0;
 }
 
 }  // namespace
@@ -43,15 +52,25 @@ int toneFromKey(const std::string& key) {
     size_t slash = key.find('/');
     // Without a slash the octave is read from the letter itself, which is no digit.
     size_t octaveAt = slash == std::string::npos ? 0 : slash + 1;
-    char octaveChar = octaveAt < key.size() ? key[octaveAt] : '\0';
-    int octave = (octaveChar >= '0' && octaveChar <= '9') ? octaveChar - '0' : 0;
+    int octave = octaveOf(octaveAt < key.size() ? key[octaveAt] : '\0');
 
     int base = letterBase(key.empty() ? '\0' : key[0]);
     if (base < 0)
         return 0;
-    int value = octave * 12 + base;
-
     size_t accidentalEnd = slash == std::string::npos ? key.size() : slash;
-    std::string accidental = accidentalEnd > 1 ? key.substr(1, accidentalEnd - 1) : std::string();
-    return value + accidentalShift(accidental);
+    size_t accidentalLength = accidentalEnd > 1 ? accidentalEnd - 1 : 0;
+    return octave * 12 + base + accidentalShift(key.data() + 1, accidentalLength);
+}
+
+int toneFromStepAndOctave(const char* step, const char* octave) {
+    const size_t stepLength = std::strlen(step);
+    // A slash inside the step moves where the octave is read from.
+    if (std::memchr(step, '/', stepLength) != nullptr)
+        return toneFromKey(std::string(step) + '/' + octave);
+    // An empty step leaves the slash as the letter.
+    int base = letterBase(stepLength == 0 ? '/' : step[0]);
+    if (base < 0)
+        return 0;
+    size_t accidentalLength = stepLength > 1 ? stepLength - 1 : 0;
+    return octaveOf(octave[0]) * 12 + base + accidentalShift(step + 1, accidentalLength);
 }

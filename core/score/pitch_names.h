@@ -16,3 +16,5 @@ extern int32_t noteAccidental[kAccidentalTableSize];
 // The key number of a text such as "C/4", "Bb/3" or "F##/5": letter, optional
 // accidentals, "/", octave digit. An unknown letter gives 0.
 int toneFromKey(const std::string& key);
+// toneFromKey(step + "/" + octave) without building the text.
+int toneFromStepAndOctave(const char* step, const char* octave);

@@ -8,6 +8,16 @@
 int readScoreInt(const char* text) {
     if (text == nullptr)
         return 0;
+    // Most score numbers are a few plain digits: read them without strtol's
+    // locale and base handling, which gives the same value.
+    int digits = 0;
+    int quick = 0;
+    while (digits < 9 && text[digits] >= '0' && text[digits] <= '9') {
+        quick = quick * 10 + (text[digits] - '0');
+        ++digits;
+    }
+    if (digits > 0 && !(text[digits] >= '0' && text[digits] <= '9'))
+        return quick;
     // strtol reports overflow by returning LONG_MIN/LONG_MAX, which then clamp.
     long value = std::strtol(text, nullptr, 10);
     if (value > INT_MAX)

@@ -22,6 +22,19 @@ TEST(ToneFromKey, ReadsLetterAccidentalsAndOctave) {
     for (const Case& c : cases) EXPECT_EQ(toneFromKey(c.text), c.key) << c.text;
 }
 
+// The reader takes step and octave apart; it must read them as the joined text.
+TEST(ToneFromKey, StepAndOctaveReadAsTheirJoinedText) {
+    const char* steps[] = {"C", "Bb", "F##", "EB", "H", "", "C#b", "b", "C/", "/", "D/5", "G#"};
+    const char* octaves[] = {"4", "0", "9", "12", "x", "", "/3", " 4", "-1"};
+    for (const char* step : steps) {
+        for (const char* octave : octaves) {
+            EXPECT_EQ(toneFromStepAndOctave(step, octave),
+                      toneFromKey(std::string(step) + "/" + octave))
+                << '"' << step << "\" and \"" << octave << '"';
+        }
+    }
+}
+
 TEST(SongBook, NewRecordHasTheDefaults) {
     SongBook* record = SongBook::initWithID(7, 3, 62, 2, 96, 16.0f, 8.0f);
     ASSERT_NE(record, nullptr);
