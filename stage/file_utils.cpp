@@ -1,5 +1,7 @@
 #include "stage/file_utils.h"
 
+#include "stage/read_only_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,24 +99,12 @@ bool FileUtils::removeFile(const std::string& path) const {
 }
 
 bool FileUtils::getDataFromFile(const std::string& path, std::vector<uint8_t>& out) const {
-    out.clear();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    bool ok = true;
-    uint8_t buffer[65536];
-    for (;;) {
-        size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        out.insert(out.end(), buffer, buffer + n);
-        if (n < sizeof buffer) {
-            ok = std::ferror(file) == 0;
-            break;
-        }
-    }
-    std::fclose(file);
-    if (!ok)
+    ReadOnlyFile file(path);
+    if (!file.isOpen()) {
         out.clear();
-    return ok;
+        return false;
+    }
+    return file.readAll(out);
 }
 
 bool FileUtils::getStringFromFile(const std::string& path, std::string& out) const {

@@ -28,8 +28,19 @@ namespace {
 
 class Fenwick {
 public:
-    explicit Fenwick(size_t size) : tree_(size + 1, 0) {}
+    explicit Fenwick(size_t size = 0) { reset(size); }
 
+    void reset(size_t size) { tree_.assign(size + 1, 0); }
+    // All `size` slots set to 1, in linear time.
+    void fill(size_t size) {
+        tree_.assign(size + 1, 0);
+        for (size_t i = 1; i <= size; ++i) {
+            tree_[i] += 1;
+            const size_t parent = i + (i & (~i + 1));
+            if (parent <= size)
+                tree_[parent] += tree_[i];
+        }
+    }
     void add(size_t position, int delta) {
         for (size_t i = position + 1; i < tree_.size(); i += i & (~i + 1)) tree_[i] += delta;
     }
@@ -57,65 +68,101 @@ private:
     std::vector<int> tree_;
 };
 
-// The order of one group, from its members' input positions (ascending) and
-// the number of smaller keys before each of them and in all.
-void orderGroup(const std::vector<size_t>& members, const std::vector<int>& smallerBefore,
-                int smallerTotal, size_t* out) {
-    const size_t k = members.size();
-    // Forward: where each member is inserted in the growing circular array,
-    // and where the start ends.
-    std::vector<size_t> insertAt(k, 0);
-    size_t start = 0;
-    for (size_t t = 1; t < k; ++t) {
-        const size_t length = t;
-        const size_t between = static_cast<size_t>(smallerBefore[t] - smallerBefore[t - 1]);
-        start = (start + between % length) % length;
-        insertAt[t] = start;  // before the start: the end of the rotated sequence
-        ++start;
-    }
-    const size_t after = static_cast<size_t>(smallerTotal - smallerBefore[k - 1]);
-    start = (start + after % k) % k;
+struct KeyAt {
+    float key;
+    size_t index;
+};
 
-    // Backwards: the member inserted at index p last takes the p-th free slot.
-    std::vector<size_t> slotOf(k, 0);
-    Fenwick free(k);
-    for (size_t slot = 0; slot < k; ++slot) free.add(slot, 1);
-    for (size_t t = k; t-- > 0;) {
-        const size_t slot = free.findByRank(static_cast<int>(insertAt[t]));
-        slotOf[t] = slot;
-        free.add(slot, -1);
+// The order of groups of equal keys, with buffers kept from group to group:
+// most groups are one or two notes, and a sort must not allocate for each.
+class GroupOrder {
+public:
+    // `members` are the group's input positions (ascending), `smallerBefore`
+    // the number of smaller keys before each of them, `smallerAfter` the
+    // number after the last one.
+    void order(const std::vector<size_t>& members, const std::vector<int>& smallerBefore,
+               int smallerAfter, size_t* out) {
+        const size_t k = members.size();
+        // Forward: where each member is inserted in the growing circular
+        // array, and where the start ends.
+        insertAt_.assign(k, 0);
+        size_t start = 0;
+        for (size_t t = 1; t < k; ++t) {
+            const size_t length = t;
+            const size_t between = static_cast<size_t>(smallerBefore[t] - smallerBefore[t - 1]);
+            start = (start + between % length) % length;
+            insertAt_[t] = start;  // before the start: the end of the rotated sequence
+            ++start;
+        }
+        start = (start + static_cast<size_t>(smallerAfter) % k) % k;
+
+        // Backwards: the member inserted at index p last takes the p-th free slot.
+        free_.fill(k);
+        circle_.assign(k, 0);
+        for (size_t t = k; t-- > 0;) {
+            const size_t slot = free_.findByRank(static_cast<int>(insertAt_[t]));
+            circle_[slot] = members[t];
+            free_.add(slot, -1);
+        }
+        for (size_t i = 0; i < k; ++i) out[i] = circle_[(start + i) % k];
     }
-    std::vector<size_t> circle(k);
-    for (size_t t = 0; t < k; ++t) circle[slotOf[t]] = members[t];
-    for (size_t i = 0; i < k; ++i) out[i] = circle[(start + i) % k];
-}
+
+private:
+    std::vector<size_t> insertAt_;
+    std::vector<size_t> circle_;
+    Fenwick free_;
+};
 
 }  // namespace
 
 std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys) {
     const size_t n = keys.size();
-    std::vector<size_t> byKey(n);
-    for (size_t i = 0; i < n; ++i) byKey[i] = i;
+    std::vector<size_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = i;
+    // Keys already in order have no smaller key after any of them, so every
+    // rotation above is by 0: the loop leaves them as they are. One part's
+    // notes usually come so.
+    if (std::is_sorted(keys.begin(), keys.end()))
+        return order;
+
     // Groups of keys the comparison sees as equal (-0 and +0 among them), each
     // in input order.
-    std::stable_sort(byKey.begin(), byKey.end(),
-                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<KeyAt> byKey(n);
+    for (size_t i = 0; i < n; ++i) byKey[i] = KeyAt{keys[i], i};
+    std::sort(byKey.begin(), byKey.end(), [](const KeyAt& a, const KeyAt& b) {
+        return a.key < b.key || (!(b.key < a.key) && a.index < b.index);
+    });
 
-    std::vector<size_t> order(n);
     Fenwick smaller(n);  // positions of the keys below the current group
     int smallerTotal = 0;
+    GroupOrder groups;
     std::vector<size_t> members;
     std::vector<int> smallerBefore;
     for (size_t begin = 0; begin < n;) {
         size_t end = begin + 1;
-        while (end < n && !(keys[byKey[begin]] < keys[byKey[end]])) ++end;
-        members.assign(byKey.begin() + static_cast<long>(begin),
-                       byKey.begin() + static_cast<long>(end));
-        smallerBefore.resize(members.size());
-        for (size_t t = 0; t < members.size(); ++t) smallerBefore[t] = smaller.prefix(members[t]);
-        orderGroup(members, smallerBefore, smallerTotal, order.data() + begin);
-        for (size_t position : members) smaller.add(position, 1);
-        smallerTotal += static_cast<int>(members.size());
+        while (end < n && !(byKey[begin].key < byKey[end].key)) ++end;
+        if (end - begin == 1) {
+            order[begin] = byKey[begin].index;
+        } else if (end - begin == 2) {
+            // Two members swap exactly when an odd number of smaller keys
+            // follows the second.
+            const size_t first = byKey[begin].index;
+            const size_t second = byKey[begin + 1].index;
+            const bool swap = (smallerTotal - smaller.prefix(second)) % 2 != 0;
+            order[begin] = swap ? second : first;
+            order[begin + 1] = swap ? first : second;
+        } else {
+            members.clear();
+            smallerBefore.clear();
+            for (size_t t = begin; t < end; ++t) {
+                members.push_back(byKey[t].index);
+                smallerBefore.push_back(smaller.prefix(byKey[t].index));
+            }
+            groups.order(members, smallerBefore, smallerTotal - smallerBefore.back(),
+                         order.data() + begin);
+        }
+        for (size_t t = begin; t < end; ++t) smaller.add(byKey[t].index, 1);
+        smallerTotal += static_cast<int>(end - begin);
         begin = end;
     }
     return order;

@@ -1,6 +1,5 @@
 #include "core/score/music_xml_parser.h"
 
-#include <sys/stat.h>
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include "stage/array.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/read_only_file.h"
 
 namespace {
 
@@ -36,10 +36,34 @@ bool loadDocument(std::vector<uint8_t>& bytes, tinyxml2::XMLDocument& document) 
     return true;
 }
 
-// The file's size, or -1 when it cannot be found out.
-long long fileSize(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+// A file whose text needs no preparing goes to the reader straight from the
+// file, as the reader would load it alone: the reading then never holds a
+// copy of the text beside the reader's own.
+bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document) {
+    const uint8_t* text = file.map();
+    ScoreTextState state = ScoreTextState::NeedsPreparing;
+    std::string problem;
+    if (text != nullptr) {
+        state = inspectScoreText(text, text + file.size(), problem);
+        file.unmap();
+    }
+    if (state == ScoreTextState::Refused) {
+        stage::log("score not read: %s", problem.c_str());
+        return false;
+    }
+    if (state == ScoreTextState::NeedsPreparing) {
+        std::vector<uint8_t> bytes;
+        if (!file.readAll(bytes)) {
+            stage::log("score not read: the file could not be read");
+            return false;
+        }
+        return loadDocument(bytes, document);
+    }
+    if (document.LoadFile(file.rewound()) != tinyxml2::XML_SUCCESS) {
+        stage::log("score not read: %s", document.ErrorStr());
+        return false;
+    }
+    return true;
 }
 
 bool tooLarge(long long size, size_t limit) {
@@ -49,21 +73,16 @@ bool tooLarge(long long size, size_t limit) {
     return true;
 }
 
-bool recordIsFinite(const SongBook* record) {
-    return std::isfinite(record->position) && std::isfinite(record->duration) &&
-           std::isfinite(record->startTime) && std::isfinite(record->endTime);
+bool draftIsFinite(const NoteDraft& draft) {
+    return std::isfinite(draft.position) && std::isfinite(draft.duration) &&
+           std::isfinite(draft.startTime) && std::isfinite(draft.endTime);
 }
 
-void sortByStartTime(stage::Array* notes) {
+std::vector<size_t> startTimeOrder(const std::vector<NoteDraft>& drafts) {
     std::vector<float> startTimes;
-    startTimes.reserve(notes->count());
-    for (stage::Ref* object : *notes)
-        startTimes.push_back(static_cast<SongBook*>(object)->startTime);
-    std::vector<size_t> order = exchangeSortOrder(startTimes);
-    std::vector<stage::Ref*> unsorted(notes->begin(), notes->end());
-    // Moving the pointers keeps every reference the list holds.
-    stage::Ref** slots = notes->data();
-    for (size_t k = 0; k < order.size(); ++k) slots[k] = unsorted[order[k]];
+    startTimes.reserve(drafts.size());
+    for (const NoteDraft& draft : drafts) startTimes.push_back(draft.startTime);
+    return exchangeSortOrder(startTimes);
 }
 
 }  // namespace
@@ -78,14 +97,16 @@ bool MusicXMLParser::isXMLAvailable(const std::string& name) {
 }
 
 bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
-    const stage::FileUtils& files = stage::FileUtils::getInstance();
-    std::vector<uint8_t> bytes;
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!tooLarge(fileSize(path), maxScoreBytes) && files.getDataFromFile(path, bytes) &&
-        loadDocument(bytes, document))
-        return true;
-    files.removeFile(path);
-    return false;
+    bool available = false;
+    {
+        stage::ReadOnlyFile file(path);
+        tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        available = file.isOpen() && !tooLarge(file.size(), maxScoreBytes) &&
+                    loadFileDocument(file, document);
+    }
+    if (!available)
+        stage::FileUtils::getInstance().removeFile(path);
+    return available;
 }
 
 bool MusicXMLParser::getNotesFromMusicXML(const std::string& name, stage::Array* notes) {
@@ -96,20 +117,23 @@ bool MusicXMLParser::getNotesFromMusicXML(const std::string& name, stage::Array*
 bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes) {
     if (notes == nullptr)
         return false;
-    const stage::FileUtils& files = stage::FileUtils::getInstance();
-    std::vector<uint8_t> bytes;
-    if (tooLarge(fileSize(path), maxScoreBytes)) {
-        lastOutcome = ScoreReadOutcome::TooLarge;
-    } else if (files.getDataFromFile(path, bytes)) {
-        readScoreBytes(std::move(bytes), notes);
-    } else {
-        stage::log("score not read: cannot read %s", path.c_str());
-        lastOutcome = ScoreReadOutcome::NotLoaded;
+    {
+        stage::ReadOnlyFile file(path);
+        if (!file.isOpen()) {
+            stage::log("score not read: cannot read %s", path.c_str());
+            lastOutcome = ScoreReadOutcome::NotLoaded;
+        } else if (tooLarge(file.size(), maxScoreBytes)) {
+            lastOutcome = ScoreReadOutcome::TooLarge;
+        } else {
+            tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+            lastOutcome = loadFileDocument(file, document) ? readDocument(document, notes)
+                                                           : ScoreReadOutcome::NotLoaded;
+        }
     }
     // Only a file that cannot be a score is deleted, so that it is fetched again.
     if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart ||
         lastOutcome == ScoreReadOutcome::TooLarge) {
-        files.removeFile(path);
+        stage::FileUtils::getInstance().removeFile(path);
     }
     return lastOutcome == ScoreReadOutcome::Read;
 }
@@ -122,36 +146,39 @@ ScoreReadOutcome MusicXMLParser::readScoreBytes(std::vector<uint8_t> bytes, stag
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!loadDocument(bytes, document))
         return lastOutcome = ScoreReadOutcome::NotLoaded;
+    return lastOutcome = readDocument(document, notes);
+}
+
+ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document,
+                                              stage::Array* notes) {
     const tinyxml2::XMLElement* root = document.RootElement();
     if (root == nullptr || root->FirstChildElement("part") == nullptr) {
         stage::log("score not read: no part");
-        return lastOutcome = ScoreReadOutcome::NoPart;
+        return ScoreReadOutcome::NoPart;
     }
 
     notes->removeAllObjects();
     std::fill(std::begin(noteAccidental), std::end(noteAccidental), 0);
-    walkScoreParts(root, notes);
+    ScoreDrafts drafts;
+    walkScoreParts(root, drafts);
+    // The document is the largest thing a reading holds; it goes before the
+    // records are made, which then reuse its memory.
+    document.Clear();
 
     minNote = 88;
     maxNote = 0;
-    bool finite = std::all_of(notes->begin(), notes->end(), [](stage::Ref* object) {
-        return recordIsFinite(static_cast<SongBook*>(object));
-    });
-    if (!finite) {
+    if (!std::all_of(drafts.notes.begin(), drafts.notes.end(), draftIsFinite)) {
         // Such times cannot be performed nor sorted; the score is refused.
-        notes->removeAllObjects();
         stage::log("score not read: times or positions are not finite");
-        return lastOutcome = ScoreReadOutcome::NotFinite;
+        return ScoreReadOutcome::NotFinite;
     }
-
-    sortByStartTime(notes);
-    for (stage::Ref* object : *notes) {
-        int key = static_cast<SongBook*>(object)->key;
-        if (key >= 1) {
-            minNote = std::min(minNote, key);
-            maxNote = std::max(maxNote, key);
+    appendRecords(drafts, startTimeOrder(drafts.notes), notes);
+    for (const NoteDraft& draft : drafts.notes) {
+        if (draft.key >= 1) {
+            minNote = std::min(minNote, draft.key);
+            maxNote = std::max(maxNote, draft.key);
         }
     }
     stage::log("min NOte = %d,  max Note = %d", minNote, maxNote);
-    return lastOutcome = notes->empty() ? ScoreReadOutcome::NoRecords : ScoreReadOutcome::Read;
+    return notes->empty() ? ScoreReadOutcome::NoRecords : ScoreReadOutcome::Read;
 }

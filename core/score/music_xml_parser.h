@@ -8,6 +8,9 @@
 namespace stage {
 class Array;
 }
+namespace tinyxml2 {
+class XMLDocument;
+}
 
 // How the last reading ended.
 enum class ScoreReadOutcome {
@@ -55,6 +58,8 @@ public:
 
 private:
     MusicXMLParser() = default;
+    // The records of a loaded document; frees the document's nodes on the way.
+    ScoreReadOutcome readDocument(tinyxml2::XMLDocument& document, stage::Array* notes);
 
     int minNote = 0;
     int maxNote = 0;

@@ -50,24 +50,54 @@ struct NoteParts {
     const XMLElement* notations = nullptr;
 
     explicit NoteParts(const XMLElement* note) {
-        // One pass over the children instead of one search per name.
+        // One pass over the children instead of one search per name; the first
+        // letter rules out most names without a comparison.
         for (const XMLElement* child = note->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
             const char* name = child->Name();
             const XMLElement** slot = nullptr;
-            if (std::strcmp(name, "chord") == 0) {
-                slot = &chord;
-            } else if (std::strcmp(name, "grace") == 0) {
-                slot = &grace;
-            } else if (std::strcmp(name, "duration") == 0) {
-                slot = &duration;
-            } else if (std::strcmp(name, "staff") == 0) {
-                slot = &staff;
-            } else if (std::strcmp(name, "pitch") == 0) {
-                slot = &pitch;
-            } else if (std::strcmp(name, "notations") == 0) {
-                slot = &notations;
+            switch (name[0]) {
+                case 'c':
+                    slot = std::strcmp(name, "chord") == 0 ? &chord : nullptr;
+                    break;
+                case 'g':
+                    slot = std::strcmp(name, "grace") == 0 ? &grace : nullptr;
+                    break;
+                case 'd':
+                    slot = std::strcmp(name, "duration") == 0 ? &duration : nullptr;
+                    break;
+                case 's':
+                    slot = std::strcmp(name, "staff") == 0 ? &staff : nullptr;
+                    break;
+                case 'p':
+                    slot = std::strcmp(name, "pitch") == 0 ? &pitch : nullptr;
+                    break;
+                case 'n':
+                    slot = std::strcmp(name, "notations") == 0 ? &notations : nullptr;
+                    break;
+                default:
+                    break;
             }
+            if (slot != nullptr && *slot == nullptr)
+                *slot = child;
+        }
+    }
+};
+
+// The children of a "pitch" that give its key: the first of each name.
+struct PitchParts {
+    const XMLElement* step = nullptr;
+    const XMLElement* octave = nullptr;
+    const XMLElement* alter = nullptr;
+
+    explicit PitchParts(const XMLElement* pitch) {
+        for (const XMLElement* child = pitch->FirstChildElement(); child != nullptr;
+             child = child->NextSiblingElement()) {
+            const char* name = child->Name();
+            const XMLElement** slot = std::strcmp(name, "step") == 0     ? &step
+                                      : std::strcmp(name, "octave") == 0 ? &octave
+                                      : std::strcmp(name, "alter") == 0  ? &alter
+                                                                         : nullptr;
             if (slot != nullptr && *slot == nullptr)
                 *slot = child;
         }
@@ -76,7 +106,10 @@ struct NoteParts {
 
 class ScoreWalk {
 public:
-    explicit ScoreWalk(stage::Array* notes) : notes_(notes) {}
+    explicit ScoreWalk(ScoreDrafts& drafts) : drafts_(drafts) {
+        drafts_.notes.clear();
+        drafts_.texts.assign({std::string(), "major"});
+    }
 
     void readPart(const XMLElement* part) {
         measureStart_ = 0;
@@ -154,7 +187,7 @@ private:
         const XMLElement* fifths = key->FirstChildElement("fifths");
         if (mode == nullptr || fifths == nullptr)
             return;
-        mode_ = textOf(mode);
+        mode_ = textIndex(textOf(mode));
         fifths_ = readScoreInt(textOf(fifths));
         keyFound_ = true;
     }
@@ -259,67 +292,78 @@ private:
             return;
         }
 
-        SongBook* record =
-            SongBook::initWithID(noteCount_, 0, key, currentStaff_, tempo_, position, units);
-        if (record == nullptr)
-            return;
-        record->mode = mode_;
-        record->fifths = fifths_;
-        record->arpeggiate = arpeggiate;
-        record->grace = grace;
-        record->tieStart = tieStart;
-        record->tieStop = tieStop;
-        record->technique = pendingText_;
-        record->measure = measureNumber_;
+        NoteDraft record;
+        record.noteId = noteCount_;
+        record.key = key;
+        record.staff = currentStaff_;
+        record.tempo = tempo_;
+        record.position = position;
+        record.duration = units;
+        record.mode = mode_;
+        record.fifths = fifths_;
+        record.arpeggiate = arpeggiate;
+        record.grace = grace;
+        record.tieStart = tieStart;
+        record.tieStop = tieStop;
+        record.technique = pendingText_.empty() ? 0 : textIndex(pendingText_.c_str());
+        record.measure = measureNumber_;
 
         if (chord) {
-            record->position = last.position;
-            record->startTime = last.start;
-            record->endTime = last.end;
+            record.position = last.position;
+            record.startTime = last.start;
+            record.endTime = last.end;
         } else {
-            record->calculateTimeWithLastTime(last.start, last.position);
+            SongBook::timesFor(tempo_, position, units, last.start, last.position, record.startTime,
+                               record.endTime);
             if (pitched && grace && upper) {
                 placeUpperGrace(record);
             } else {
-                last = LastNote{record->startTime, record->position, record->endTime};
+                last = LastNote{record.startTime, record.position, record.endTime};
             }
         }
 
-        auto* previous = static_cast<SongBook*>(notes_->lastObject());
+        const NoteDraft* previous = drafts_.notes.empty() ? nullptr : &drafts_.notes.back();
         if (pitched && arpeggiate && chord && previous != nullptr && previous->arpeggiate) {
             // Each further note of a rolled chord sounds 75 ms after the one before.
-            record->startTime = previous->startTime + 0.075f;
-            record->endTime = previous->endTime + 0.075f;
+            record.startTime = previous->startTime + 0.075f;
+            record.endTime = previous->endTime + 0.075f;
         }
 
-        notes_->addObject(record);
+        drafts_.notes.push_back(record);
         pendingText_.clear();
         ++noteCount_;
         if (!chord)
             advance(offset, units);
     }
 
+    // The index of a text in the drafts' table; a text equal to the last one
+    // added shares its entry, which keeps runs of one technique small.
+    uint32_t textIndex(const char* text) {
+        if (text[0] == '\0')
+            return 0;
+        if (drafts_.texts.back() != text)
+            drafts_.texts.emplace_back(text);
+        return static_cast<uint32_t>(drafts_.texts.size() - 1);
+    }
+
     // A grace note on the upper staff ends where this part's previous record
     // ends; the part's first record starts the timing of both staves instead.
-    void placeUpperGrace(SongBook* record) {
+    void placeUpperGrace(NoteDraft& record) {
         if (noteCount_ == 0) {
-            lastUpper_ = LastNote{record->startTime, record->position, record->endTime};
+            lastUpper_ = LastNote{record.startTime, record.position, record.endTime};
             lastLower_ = lastUpper_;
             return;
         }
-        auto* previous = static_cast<SongBook*>(notes_->lastObject());
-        float length = record->endTime - record->startTime;
-        record->endTime = previous->endTime;
-        record->startTime = record->endTime - length;
+        const NoteDraft& previous = drafts_.notes.back();
+        float length = record.endTime - record.startTime;
+        record.endTime = previous.endTime;
+        record.startTime = record.endTime - length;
     }
 
     int soundingKey(const XMLElement* pitch) {
-        std::string keyText = textOf(pitch->FirstChildElement("step"));
-        keyText += '/';
-        keyText += textOf(pitch->FirstChildElement("octave"));
-        int unaltered = toneFromKey(keyText);
-        const XMLElement* alterElement = pitch->FirstChildElement("alter");
-        int alter = alterElement != nullptr ? readScoreInt(textOf(alterElement)) : 0;
+        PitchParts parts(pitch);
+        int unaltered = toneFromStepAndOctave(textOf(parts.step), textOf(parts.octave));
+        int alter = parts.alter != nullptr ? readScoreInt(textOf(parts.alter)) : 0;
         int index = unaltered - kLowestTableKey;
         if (index >= 0 && index < kAccidentalTableSize)
             noteAccidental[index] = alter;
@@ -357,12 +401,12 @@ private:
         furthestOffset_ = std::max(furthestOffset_, offset);
     }
 
-    stage::Array* notes_;
+    ScoreDrafts& drafts_;
 
     // Whole document.
     float divisions_ = 256;
     int tempo_ = 120;
-    std::string mode_ = "major";
+    uint32_t mode_ = 1;  // "major"
     int fifths_ = 2;
     bool tempoFound_ = false;
     bool keyFound_ = false;
@@ -386,10 +430,40 @@ private:
 
 }  // namespace
 
-void walkScoreParts(const XMLElement* root, stage::Array* notes) {
-    ScoreWalk walk(notes);
+void walkScoreParts(const XMLElement* root, ScoreDrafts& drafts) {
+    ScoreWalk walk(drafts);
     for (const XMLElement* part = root->FirstChildElement("part"); part != nullptr;
          part = part->NextSiblingElement("part")) {
         walk.readPart(part);
     }
+}
+
+void appendRecords(const ScoreDrafts& drafts, const std::vector<size_t>& order,
+                   stage::Array* notes) {
+    const size_t count = drafts.notes.size();
+    notes->reserve(notes->count() + count);
+    for (size_t k = 0; k < count; ++k) {
+        const NoteDraft& draft = drafts.notes[order.empty() ? k : order[k]];
+        SongBook* record = SongBook::initWithID(draft.noteId, 0, draft.key, draft.staff,
+                                                draft.tempo, draft.position, draft.duration);
+        if (record == nullptr)
+            continue;
+        record->startTime = draft.startTime;
+        record->endTime = draft.endTime;
+        record->mode = drafts.texts[draft.mode];
+        record->fifths = draft.fifths;
+        record->arpeggiate = draft.arpeggiate;
+        record->grace = draft.grace;
+        record->tieStart = draft.tieStart;
+        record->tieStop = draft.tieStop;
+        record->technique = drafts.texts[draft.technique];
+        record->measure = draft.measure;
+        notes->addObject(record);
+    }
+}
+
+void walkScoreParts(const XMLElement* root, stage::Array* notes) {
+    ScoreDrafts drafts;
+    walkScoreParts(root, drafts);
+    appendRecords(drafts, {}, notes);
 }
