@@ -73,6 +73,10 @@ bool tooLarge(long long size, size_t limit) {
     return true;
 }
 
+// Fewer bytes of text than any real note or rest takes ("<note><rest/>" and
+// its duration); a denser text still reads, its list then grows as usual.
+constexpr size_t kLeastBytesPerNote = 24;
+
 bool draftIsFinite(const NoteDraft& draft) {
     return std::isfinite(draft.position) && std::isfinite(draft.duration) &&
            std::isfinite(draft.startTime) && std::isfinite(draft.endTime);
@@ -126,8 +130,9 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
             lastOutcome = ScoreReadOutcome::TooLarge;
         } else {
             tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-            lastOutcome = loadFileDocument(file, document) ? readDocument(document, notes)
-                                                           : ScoreReadOutcome::NotLoaded;
+            lastOutcome = loadFileDocument(file, document)
+                              ? readDocument(document, static_cast<size_t>(file.size()), notes)
+                              : ScoreReadOutcome::NotLoaded;
         }
     }
     // Only a file that cannot be a score is deleted, so that it is fetched again.
@@ -143,13 +148,14 @@ ScoreReadOutcome MusicXMLParser::readScoreBytes(std::vector<uint8_t> bytes, stag
         return lastOutcome = ScoreReadOutcome::NotLoaded;
     if (tooLarge(static_cast<long long>(bytes.size()), maxScoreBytes))
         return lastOutcome = ScoreReadOutcome::TooLarge;
+    const size_t textBytes = bytes.size();
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!loadDocument(bytes, document))
         return lastOutcome = ScoreReadOutcome::NotLoaded;
-    return lastOutcome = readDocument(document, notes);
+    return lastOutcome = readDocument(document, textBytes, notes);
 }
 
-ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document,
+ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document, size_t textBytes,
                                               stage::Array* notes) {
     const tinyxml2::XMLElement* root = document.RootElement();
     if (root == nullptr || root->FirstChildElement("part") == nullptr) {
@@ -160,6 +166,9 @@ ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document,
     notes->removeAllObjects();
     std::fill(std::begin(noteAccidental), std::end(noteAccidental), 0);
     ScoreDrafts drafts;
+    // Room for as many drafts as the text can hold, so that the list never
+    // moves while it grows; room not used is never touched and costs no memory.
+    drafts.notes.reserve(textBytes / kLeastBytesPerNote + 1);
     walkScoreParts(root, drafts);
     // The document is the largest thing a reading holds; it goes before the
     // records are made, which then reuse its memory.

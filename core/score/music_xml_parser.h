@@ -58,8 +58,10 @@ public:
 
 private:
     MusicXMLParser() = default;
-    // The records of a loaded document; frees the document's nodes on the way.
-    ScoreReadOutcome readDocument(tinyxml2::XMLDocument& document, stage::Array* notes);
+    // The records of a loaded document of `textBytes` bytes of text; frees the
+    // document's nodes on the way.
+    ScoreReadOutcome readDocument(tinyxml2::XMLDocument& document, size_t textBytes,
+                                  stage::Array* notes);
 
     int minNote = 0;
     int maxNote = 0;
