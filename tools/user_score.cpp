@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <utility>
 #include <vector>
 
 #include "core/score/score_text.h"
@@ -15,6 +14,7 @@
 #include "stage/autorelease_pool.h"
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/read_only_file.h"
 
 namespace pipa::tools {
 
@@ -55,10 +55,12 @@ std::string loadProblem(const std::string& why) {
 
 // The pitched notes of the document, counted where the reader walks: every
 // "note" with a "pitch" in a "measure" of a "part" of the root.
-int pitchedNotes(std::vector<uint8_t> bytes) {
+int pitchedNotes(const std::string& path) {
+    std::vector<uint8_t> bytes;
     std::string ignored;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!prepareScoreText(bytes, ignored) ||
+    if (!stage::FileUtils::getInstance().getDataFromFile(path, bytes) ||
+        !prepareScoreText(bytes, ignored) ||
         document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
             tinyxml2::XML_SUCCESS ||
         document.RootElement() == nullptr) {
@@ -103,8 +105,7 @@ UserScore::~UserScore() {
 }
 
 void UserScore::read(const std::string& path) {
-    std::vector<uint8_t> bytes;
-    if (!stage::FileUtils::getInstance().getDataFromFile(path, bytes)) {
+    if (!stage::ReadOnlyFile(path).isOpen()) {
         outcome_ = ScoreReadOutcome::NotLoaded;
         problem_ = std::string("cannot be read (") + std::strerror(errno) + ")";
         return;
@@ -116,7 +117,8 @@ void UserScore::read(const std::string& path) {
             why = line.substr(sizeof kNotRead - 1);
     });
     MusicXMLParser* reader = MusicXMLParser::getInstance();
-    outcome_ = reader->readScoreBytes(bytes, notes_);
+    // From the file itself, as the app reads it; the reader never changes it.
+    outcome_ = reader->readScoreFile(path, notes_);
     stage::setLogSink({});
     minNote_ = reader->getMinNote();
     maxNote_ = reader->getMaxNote();
@@ -135,7 +137,7 @@ void UserScore::read(const std::string& path) {
             break;
         case ScoreReadOutcome::NoRecords:
         case ScoreReadOutcome::Read:
-            problem_ = playable() ? "" : noPlayableNotes(pitchedNotes(std::move(bytes)));
+            problem_ = playable() ? "" : noPlayableNotes(pitchedNotes(path));
             break;
         default:
             problem_ = why.empty() ? "not read" : "not read (" + why + ")";

@@ -39,7 +39,8 @@ bool loadDocument(std::vector<uint8_t>& bytes, tinyxml2::XMLDocument& document) 
 // A file whose text needs no preparing goes to the reader straight from the
 // file, as the reader would load it alone: the reading then never holds a
 // copy of the text beside the reader's own.
-bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document) {
+bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document,
+                      size_t& textBytes) {
     const uint8_t* text = file.map();
     ScoreTextState state = ScoreTextState::NeedsPreparing;
     std::string problem;
@@ -57,8 +58,10 @@ bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document
             stage::log("score not read: the file could not be read");
             return false;
         }
+        textBytes = bytes.size();
         return loadDocument(bytes, document);
     }
+    textBytes = static_cast<size_t>(file.size());
     if (document.LoadFile(file.rewound()) != tinyxml2::XML_SUCCESS) {
         stage::log("score not read: %s", document.ErrorStr());
         return false;
@@ -105,8 +108,9 @@ bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
     {
         stage::ReadOnlyFile file(path);
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+        size_t textBytes = 0;
         available = file.isOpen() && !tooLarge(file.size(), maxScoreBytes) &&
-                    loadFileDocument(file, document);
+                    loadFileDocument(file, document, textBytes);
     }
     if (!available)
         stage::FileUtils::getInstance().removeFile(path);
@@ -121,26 +125,30 @@ bool MusicXMLParser::getNotesFromMusicXML(const std::string& name, stage::Array*
 bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes) {
     if (notes == nullptr)
         return false;
-    {
-        stage::ReadOnlyFile file(path);
-        if (!file.isOpen()) {
-            stage::log("score not read: cannot read %s", path.c_str());
-            lastOutcome = ScoreReadOutcome::NotLoaded;
-        } else if (tooLarge(file.size(), maxScoreBytes)) {
-            lastOutcome = ScoreReadOutcome::TooLarge;
-        } else {
-            tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-            lastOutcome = loadFileDocument(file, document)
-                              ? readDocument(document, static_cast<size_t>(file.size()), notes)
-                              : ScoreReadOutcome::NotLoaded;
-        }
-    }
+    readScoreFile(path, notes);
     // Only a file that cannot be a score is deleted, so that it is fetched again.
     if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart ||
         lastOutcome == ScoreReadOutcome::TooLarge) {
         stage::FileUtils::getInstance().removeFile(path);
     }
     return lastOutcome == ScoreReadOutcome::Read;
+}
+
+ScoreReadOutcome MusicXMLParser::readScoreFile(const std::string& path, stage::Array* notes) {
+    if (notes == nullptr)
+        return lastOutcome = ScoreReadOutcome::NotLoaded;
+    stage::ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        stage::log("score not read: cannot read %s", path.c_str());
+        return lastOutcome = ScoreReadOutcome::NotLoaded;
+    }
+    if (tooLarge(file.size(), maxScoreBytes))
+        return lastOutcome = ScoreReadOutcome::TooLarge;
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    size_t textBytes = 0;
+    if (!loadFileDocument(file, document, textBytes))
+        return lastOutcome = ScoreReadOutcome::NotLoaded;
+    return lastOutcome = readDocument(document, textBytes, notes);
 }
 
 ScoreReadOutcome MusicXMLParser::readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes) {
@@ -168,7 +176,7 @@ ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document, s
     ScoreDrafts drafts;
     // Room for as many drafts as the text can hold, so that the list never
     // moves while it grows; room not used is never touched and costs no memory.
-    drafts.notes.reserve(textBytes / kLeastBytesPerNote + 1);
+    drafts.notes.reserve(std::min(textBytes, maxScoreBytes) / kLeastBytesPerNote + 1);
     walkScoreParts(root, drafts);
     // The document is the largest thing a reading holds; it goes before the
     // records are made, which then reuse its memory.

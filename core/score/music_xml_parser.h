@@ -48,6 +48,8 @@ public:
     int getMaxNote() const { return maxNote; }
     ScoreReadOutcome getLastOutcome() const { return lastOutcome; }
 
+    // The reading itself, from a file that is only read, never deleted.
+    ScoreReadOutcome readScoreFile(const std::string& path, stage::Array* notes);
     // The reading itself, from the bytes of a score; touches no file.
     ScoreReadOutcome readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes);
 
