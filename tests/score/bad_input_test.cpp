@@ -55,6 +55,14 @@ TEST(MusicXMLFailures, UnloadableFilesAreDeletedAndTheListIsKept) {
         EXPECT_EQ(score.size(), 1u);
         EXPECT_EQ(score[0].key, 60);
         EXPECT_EQ(score.dir().read("other.xml"), "<keep/>");
+
+        // The same file read by readScoreFile, which only reads: the same
+        // outcome, and the file stays.
+        score.dir().write("kept.xml", c.content);
+        EXPECT_EQ(MusicXMLParser::getInstance()->readScoreFile(score.dir().file("kept.xml"),
+                                                               score.notes()),
+                  c.outcome);
+        EXPECT_EQ(score.dir().read("kept.xml"), c.content);
     }
 }
 
