@@ -61,13 +61,13 @@ void HttpClient::destroyInstance() {
 }
 
 HttpClient::HttpClient() : state_(std::make_shared<State>()) {
-    initHttpTransfers();
+    const CurlLibrary& curl = initHttpTransfers();
     state_->client = this;
     state_->settings.deadline = kDefaultDeadline;
     state_->settings.maxBodySize = kDefaultMaxBodySize;
     std::shared_ptr<State> state = state_;
     transfers_ = std::make_unique<HttpTransferThread>(
-        [state](HttpRequest* request, HttpTransferResult result) {
+        curl, [state](HttpRequest* request, HttpTransferResult result) {
             auto done = std::make_shared<HttpTransferResult>(std::move(result));
             MainThreadQueue::getInstance().post(
                 [state, request, done] { deliver(state, request, *done); });

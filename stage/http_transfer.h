@@ -1,10 +1,10 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "stage/curl_library.h"
 
 namespace stage {
 
@@ -31,16 +31,17 @@ struct HttpTransferResult {
 
 // One request as a libcurl transfer: the easy handle set up from the request
 // and the settings, and the body it gathers. Made, run and ended on the
-// transfer thread; the request must outlive it.
+// transfer thread; the request and `curl` must outlive it.
 class HttpTransfer {
 public:
-    HttpTransfer(const HttpRequest& request, const HttpTransferSettings& settings);
+    HttpTransfer(const CurlLibrary& curl, const HttpRequest& request,
+                 const HttpTransferSettings& settings);
     ~HttpTransfer();
     HttpTransfer(const HttpTransfer&) = delete;
     HttpTransfer& operator=(const HttpTransfer&) = delete;
 
-    // Null when libcurl could not make one; finish() then says so.
-    CURL* handle() const { return curl_; }
+    // Null when libcurl could not make one or is not there; finish() then says so.
+    CURL* handle() const { return handle_; }
     // The outcome once libcurl has ended the transfer with `code`.
     HttpTransferResult finish(CURLcode code);
 
@@ -52,18 +53,20 @@ private:
     };
     static size_t appendBody(char* data, size_t size, size_t count, void* user);
 
-    CURL* curl_ = nullptr;
+    const CurlLibrary& curl_;
+    CURL* handle_ = nullptr;
     curl_slist* headers_ = nullptr;
     char errorBuffer_[CURL_ERROR_SIZE] = {};
     HttpTransferResult result_;
     BodySink sink_{&result_.body, 0};
 };
 
-// The system's CA bundle followed by the PEM file at `extraPath`; null when the
-// extra file cannot be read.
+// The system's CA bundle followed by the PEM file at `extraPath` (that file
+// alone when libcurl names no system bundle); null when it cannot be read.
 std::shared_ptr<const std::string> buildCaBundle(const std::string& extraPath);
 
-// Once per process, before any transfer thread exists.
-void initHttpTransfers();
+// Loads and starts libcurl once per process, before any transfer thread exists;
+// the library every transfer then runs on, which may be unusable.
+const CurlLibrary& initHttpTransfers();
 
 }  // namespace stage

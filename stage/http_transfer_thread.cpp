@@ -15,9 +15,11 @@ constexpr int kIdleWaitMs = 10000;
 
 }  // namespace
 
-HttpTransferThread::HttpTransferThread(DoneCallback onDone)
-    : onDone_(std::move(onDone)), multi_(curl_multi_init()) {
-    if (multi_ == nullptr)
+HttpTransferThread::HttpTransferThread(const CurlLibrary& curl, DoneCallback onDone)
+    : curl_(curl), onDone_(std::move(onDone)), multi_(curl.usable() ? curl.multiInit() : nullptr) {
+    if (!curl_.usable())
+        log("HttpClient: %s; every request will fail", curl_.error.c_str());
+    else if (multi_ == nullptr)
         log("HttpClient: cannot create the transfer set; every request will fail");
     thread_ = std::thread([this] { run(); });
 }
@@ -28,11 +30,11 @@ HttpTransferThread::~HttpTransferThread() {
         stopping_ = true;
     }
     if (multi_ != nullptr)
-        curl_multi_wakeup(multi_);
+        curl_.multiWakeup(multi_);
     wakeUp_.notify_one();
     thread_.join();
     if (multi_ != nullptr)
-        curl_multi_cleanup(multi_);
+        curl_.multiCleanup(multi_);
 }
 
 void HttpTransferThread::start(HttpRequest* request, const HttpTransferSettings& settings,
@@ -42,13 +44,13 @@ void HttpTransferThread::start(HttpRequest* request, const HttpTransferSettings&
         (ahead ? ahead_ : waiting_).push_back({request, settings});
     }
     if (multi_ != nullptr)
-        curl_multi_wakeup(multi_);
+        curl_.multiWakeup(multi_);
     wakeUp_.notify_one();
 }
 
 void HttpTransferThread::wait() {
     if (multi_ != nullptr) {
-        curl_multi_poll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
+        curl_.multiPoll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
         return;
     }
     std::unique_lock<std::mutex> lock(mutex_);
@@ -68,11 +70,11 @@ void HttpTransferThread::run() {
             waiting_.clear();
         }
         for (Waiting& next : starting) {
-            auto transfer = std::make_unique<HttpTransfer>(*next.request, next.settings);
+            auto transfer = std::make_unique<HttpTransfer>(curl_, *next.request, next.settings);
             CURL* handle = transfer->handle();
             // No log here: the log is for the main thread; the error reaches it.
             if (handle == nullptr || multi_ == nullptr ||
-                curl_multi_add_handle(multi_, handle) != CURLM_OK) {
+                curl_.multiAddHandle(multi_, handle) != CURLM_OK) {
                 onDone_(next.request, transfer->finish(CURLE_FAILED_INIT));
             } else {
                 running.emplace(handle, std::make_pair(next.request, std::move(transfer)));
@@ -80,15 +82,15 @@ void HttpTransferThread::run() {
         }
         if (multi_ != nullptr) {
             int stillRunning = 0;
-            curl_multi_perform(multi_, &stillRunning);
+            curl_.multiPerform(multi_, &stillRunning);
             int left = 0;
-            while (CURLMsg* message = curl_multi_info_read(multi_, &left)) {
+            while (CURLMsg* message = curl_.multiInfoRead(multi_, &left)) {
                 if (message->msg != CURLMSG_DONE)
                     continue;
                 // The message goes with the handle: read it first.
                 CURL* handle = message->easy_handle;
                 CURLcode code = message->data.result;
-                curl_multi_remove_handle(multi_, handle);
+                curl_.multiRemoveHandle(multi_, handle);
                 auto done = running.find(handle);
                 if (done == running.end())
                     continue;
@@ -98,7 +100,7 @@ void HttpTransferThread::run() {
         }
         wait();
     }
-    for (auto& entry : running) curl_multi_remove_handle(multi_, entry.first);
+    for (auto& entry : running) curl_.multiRemoveHandle(multi_, entry.first);
 }
 
 }  // namespace stage

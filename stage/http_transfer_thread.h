@@ -1,7 +1,5 @@
 #pragma once
 
-#include <curl/curl.h>
-
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -17,11 +15,13 @@ class HttpRequest;
 // The one thread that runs every HTTP transfer at once, on a libcurl multi
 // handle: a slow transfer holds no thread and delays no other. start() is for
 // one owning thread (the main thread); `onDone` runs on the transfer thread.
+// With an unusable libcurl every request ends at once with the reason.
 class HttpTransferThread {
 public:
     using DoneCallback = std::function<void(HttpRequest* request, HttpTransferResult result)>;
 
-    explicit HttpTransferThread(DoneCallback onDone);
+    // `curl` must outlive this object.
+    HttpTransferThread(const CurlLibrary& curl, DoneCallback onDone);
     // Ends every transfer still running or waiting to start, without calling
     // `onDone` for them, and joins the thread.
     ~HttpTransferThread();
@@ -43,6 +43,7 @@ private:
     // Blocks until a transfer has something to do or start() or the destructor was called.
     void wait();
 
+    const CurlLibrary& curl_;
     DoneCallback onDone_;
     CURLM* multi_ = nullptr;
     std::mutex mutex_;

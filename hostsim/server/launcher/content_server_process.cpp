@@ -1,6 +1,5 @@
 #include "hostsim/server/launcher/content_server_process.h"
 
-#include <curl/curl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -10,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
+
+#include "stage/curl_library.h"
 
 extern char** environ;
 
@@ -44,9 +45,12 @@ size_t collect(char* data, size_t size, size_t count, void* user) {
 }
 
 std::string escape(const std::string& text) {
-    char* escaped = curl_easy_escape(nullptr, text.c_str(), static_cast<int>(text.size()));
+    const stage::CurlLibrary& curl = stage::curlLibrary();
+    if (!curl.usable())
+        return std::string();
+    char* escaped = curl.easyEscape(nullptr, text.c_str(), static_cast<int>(text.size()));
     std::string out = escaped != nullptr ? escaped : "";
-    curl_free(escaped);
+    curl.free(escaped);
     return out;
 }
 
@@ -146,24 +150,25 @@ std::string ContentServerProcess::caFile() const {
 bool ContentServerProcess::get(const std::string& pathAndQuery, std::string& body, long* status) {
     if (!isRunning())
         return false;
-    CURL* curl = curl_easy_init();
-    if (curl == nullptr)
+    const stage::CurlLibrary& curl = stage::curlLibrary();
+    CURL* handle = curl.usable() ? curl.easyInit() : nullptr;
+    if (handle == nullptr)
         return false;
     std::string url = baseUrl() + pathAndQuery;
     std::string ca = caFile();
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 30L);
+    curl.easySetopt(handle, CURLOPT_URL, url.c_str());
+    curl.easySetopt(handle, CURLOPT_NOSIGNAL, 1L);
+    curl.easySetopt(handle, CURLOPT_TIMEOUT, 30L);
     if (!ca.empty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, ca.c_str());
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &body);
-    bool ok = curl_easy_perform(curl) == CURLE_OK;
+        curl.easySetopt(handle, CURLOPT_CAINFO, ca.c_str());
+    curl.easySetopt(handle, CURLOPT_WRITEFUNCTION, &collect);
+    curl.easySetopt(handle, CURLOPT_WRITEDATA, &body);
+    bool ok = curl.easyPerform(handle) == CURLE_OK;
     long code = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+    curl.easyGetinfo(handle, CURLINFO_RESPONSE_CODE, &code);
     if (status != nullptr)
         *status = code;
-    curl_easy_cleanup(curl);
+    curl.easyCleanup(handle);
     return ok;
 }
 
