@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "stage/autorelease_pool.h"
 #include "tests/score/score_test_support.h"
 
 using namespace pipa::test;
@@ -138,6 +139,7 @@ TEST(HostileScores, TheSizeLimitIsASetting) {
             << limit;
     }
     parser->setMaxScoreBytes(kMaxScoreBytes);
+    stage::AutoreleasePool::getInstance().drain();
 }
 
 TEST(HostileScores, AFileLargerThanThirtyTwoBitsCanCountIsRefusedUnread) {
