@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# ./run.sh demo | test [asan|arm] | bench | build [asan] | deps
+# ./run.sh demo | test [asan|arm] | bench [instructions [--million]] | build [asan] | deps
 set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(cmake g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
           libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
-          clang)
+          clang valgrind)
 # pipa play's window and its test: an X server, a synthetic mouse, a screen grabber
 # (without their recommends, which are most of their size).
 WINDOW_PACKAGES=(xvfb xdotool imagemagick)
@@ -123,10 +123,15 @@ case "$cmd" in
     bench)
         install_deps
         build
-        "$BUILD_DIR/bin/pipa_bench" "$@"
+        if [ "${1:-}" = instructions ]; then
+            shift
+            BUILD_DIR="$BUILD_DIR" bench/instruction_ratios.sh "$@"
+        else
+            "$BUILD_DIR/bin/pipa_bench" "$@"
+        fi
         ;;
     *)
-        echo "usage: ./run.sh demo | test [asan|arm] | bench | build [asan] | deps" >&2
+        echo "usage: ./run.sh demo | test [asan|arm] | bench [instructions [--million]] | build [asan] | deps" >&2
         exit 2
         ;;
 esac
