@@ -1,6 +1,8 @@
 #include "core/score/exchange_sort.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 // The loop's result has a closed form. Its output is sorted by key, so only the
 // order inside each group of equal keys is in question, and that order depends
@@ -68,10 +70,24 @@ private:
     std::vector<int> tree_;
 };
 
-struct KeyAt {
-    float key;
-    size_t index;
-};
+// A key and its input position as one number whose order is the keys' order
+// (-0 and +0 as one), ties broken by position: integers sort faster than
+// pairs of a float and a position.
+uint64_t orderedKeyAt(float key, size_t index) {
+    uint32_t bits = 0;
+    if (key != 0.0f)
+        std::memcpy(&bits, &key, sizeof bits);
+    bits = (bits & 0x80000000u) != 0 ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(bits) << 32) | static_cast<uint32_t>(index);
+}
+
+size_t indexOf(uint64_t keyAt) {
+    return static_cast<size_t>(keyAt & 0xFFFFFFFFu);
+}
+
+bool sameKey(uint64_t a, uint64_t b) {
+    return (a >> 32) == (b >> 32);
+}
 
 // The order of groups of equal keys, with buffers kept from group to group:
 // most groups are one or two notes, and a sort must not allocate for each.
@@ -127,11 +143,9 @@ std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys) {
 
     // Groups of keys the comparison sees as equal (-0 and +0 among them), each
     // in input order.
-    std::vector<KeyAt> byKey(n);
-    for (size_t i = 0; i < n; ++i) byKey[i] = KeyAt{keys[i], i};
-    std::sort(byKey.begin(), byKey.end(), [](const KeyAt& a, const KeyAt& b) {
-        return a.key < b.key || (!(b.key < a.key) && a.index < b.index);
-    });
+    std::vector<uint64_t> byKey(n);
+    for (size_t i = 0; i < n; ++i) byKey[i] = orderedKeyAt(keys[i], i);
+    std::sort(byKey.begin(), byKey.end());
 
     Fenwick smaller(n);  // positions of the keys below the current group
     int smallerTotal = 0;
@@ -140,14 +154,14 @@ std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys) {
     std::vector<int> smallerBefore;
     for (size_t begin = 0; begin < n;) {
         size_t end = begin + 1;
-        while (end < n && !(byKey[begin].key < byKey[end].key)) ++end;
+        while (end < n && sameKey(byKey[begin], byKey[end])) ++end;
         if (end - begin == 1) {
-            order[begin] = byKey[begin].index;
+            order[begin] = indexOf(byKey[begin]);
         } else if (end - begin == 2) {
             // Two members swap exactly when an odd number of smaller keys
             // follows the second.
-            const size_t first = byKey[begin].index;
-            const size_t second = byKey[begin + 1].index;
+            const size_t first = indexOf(byKey[begin]);
+            const size_t second = indexOf(byKey[begin + 1]);
             const bool swap = (smallerTotal - smaller.prefix(second)) % 2 != 0;
             order[begin] = swap ? second : first;
             order[begin + 1] = swap ? first : second;
@@ -155,13 +169,13 @@ std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys) {
             members.clear();
             smallerBefore.clear();
             for (size_t t = begin; t < end; ++t) {
-                members.push_back(byKey[t].index);
-                smallerBefore.push_back(smaller.prefix(byKey[t].index));
+                members.push_back(indexOf(byKey[t]));
+                smallerBefore.push_back(smaller.prefix(members.back()));
             }
             groups.order(members, smallerBefore, smallerTotal - smallerBefore.back(),
                          order.data() + begin);
         }
-        for (size_t t = begin; t < end; ++t) smaller.add(byKey[t].index, 1);
+        for (size_t t = begin; t < end; ++t) smaller.add(indexOf(byKey[t]), 1);
         smallerTotal += static_cast<int>(end - begin);
         begin = end;
     }

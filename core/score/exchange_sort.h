@@ -10,5 +10,6 @@
 //
 // Returns the permutation: element k of the result is the original index of
 // the element that ends at position k, found in O(n log n) without making the
-// loop's swaps (exchange_sort.cpp says how). Keys must not be NaN.
+// loop's swaps (exchange_sort.cpp says how). Keys must not be NaN, and there
+// are fewer than 2^32 of them (a score that large would be terabytes).
 std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys);
