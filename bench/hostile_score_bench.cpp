@@ -39,7 +39,9 @@ enum Kind {
 std::string hostileScore(Kind kind, size_t bytes) {
     std::string body;
     switch (kind) {
-        case kPlain: body = repeatedUpTo(kNote, bytes); break;
+        case kPlain:
+            body = repeatedUpTo(kNote, bytes);
+            break;
         case kReferencesWithoutEnd:
             body = kNote + "<direction><direction-type><words>" + repeatedUpTo("&#", bytes) +
                    "</words></direction-type></direction>";
@@ -67,7 +69,8 @@ std::string hostileScore(Kind kind, size_t bytes) {
             for (int i = 0; parts.size() < bytes; ++i) {
                 const std::string id = "P" + std::to_string(i);
                 list += "<score-part id=\"" + id + "\"/>";
-                parts += "<part id=\"" + id + "\"><measure number=\"1\"><attributes><divisions>1"
+                parts += "<part id=\"" + id +
+                         "\"><measure number=\"1\"><attributes><divisions>1"
                          "</divisions></attributes><forward><duration>" +
                          std::to_string(1000000 - i) + "</duration></forward>" + kNote +
                          "</measure></part>";

@@ -86,10 +86,11 @@ public:
             return;
         jclass driven = env->FindClass("com/vantorel/host/DrivenHost");
         jclass text = env->FindClass("java/lang/String");
-        jmethodID install = driven == nullptr ? nullptr
-                                              : env->GetStaticMethodID(driven, "install",
-                                                                       "([Ljava/lang/String;)"
-                                                                       "Lcom/vantorel/host/DrivenHost;");
+        jmethodID install = driven == nullptr
+                                ? nullptr
+                                : env->GetStaticMethodID(driven, "install",
+                                                         "([Ljava/lang/String;)"
+                                                         "Lcom/vantorel/host/DrivenHost;");
         if (install != nullptr && text != nullptr) {
             jobjectArray args =
                 env->NewObjectArray(static_cast<jsize>(options.size()), text, nullptr);

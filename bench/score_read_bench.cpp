@@ -26,6 +26,7 @@
 
 #include "bench/bench_scratch.h"
 #include "bench/generated_scores.h"
+#include "bench/score_work.h"
 #include "core/score/music_xml_parser.h"
 #include "core/score/song_book.h"
 #include "stage/array.h"
@@ -93,25 +94,9 @@ private:
     size_t saved_;
 };
 
-// The two pieces of work compared. Each returns what it got, so that a run
-// that read nothing is never counted: the reader its record count, tinyxml2 1
-// for a loaded document.
-using Work = size_t (*)(const std::string&);
-
-// File to sorted records, records freed.
-size_t readScore(const std::string& path) {
-    stage::Array* notes = stage::Array::create();
-    MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes);
-    size_t count = notes->count();
-    stage::AutoreleasePool::getInstance().drain();
-    return count;
-}
-
-// tinyxml2's defaults, as the reader loads; the document goes at the end.
-size_t loadWithTinyxml2(const std::string& path) {
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? 1 : 0;
-}
+using Work = pipa::bench::ScoreWork;
+using pipa::bench::loadWithTinyxml2;
+using pipa::bench::readScore;
 
 struct Timed {
     double seconds;

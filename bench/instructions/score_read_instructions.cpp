@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/generated_scores.h"
+#include "bench/score_work.h"
 #include "core/score/music_xml_parser.h"
 #include "stage/array.h"
 #include "stage/autorelease_pool.h"
@@ -20,21 +21,9 @@
 namespace {
 
 using pipa::bench::ScoreKind;
-using Work = size_t (*)(const std::string&);
-
-// The same work as pipa_bench's: file to sorted records, records freed.
-size_t readScore(const std::string& path) {
-    stage::Array* notes = stage::Array::create();
-    MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes);
-    size_t count = notes->count();
-    stage::AutoreleasePool::getInstance().drain();
-    return count;
-}
-
-size_t loadWithTinyxml2(const std::string& path) {
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    return document.LoadFile(path.c_str()) == tinyxml2::XML_SUCCESS ? 1 : 0;
-}
+using Work = pipa::bench::ScoreWork;
+using pipa::bench::loadWithTinyxml2;
+using pipa::bench::readScore;
 
 // Only the work is collected: the dump's name is made before, and the
 // statistics start from zero.
