@@ -33,7 +33,8 @@ enum Kind {
     kManyAttributes,
     kDescendingTimes,
     kManyParts,
-    kReferencesInReadText
+    kReferencesInReadText,
+    kCommentsBeforeAttribute
 };
 
 std::string hostileScore(Kind kind, size_t bytes) {
@@ -49,6 +50,9 @@ std::string hostileScore(Kind kind, size_t bytes) {
         case kReferencesInReadText:
             body = "<direction><direction-type><other-direction>" + repeatedUpTo("&#", bytes) +
                    "</other-direction></direction-type></direction>" + kNote;
+            break;
+        case kCommentsBeforeAttribute:
+            body = repeatedUpTo("<!---->", bytes) + "<note a=\"1\">" + kNote.substr(6);
             break;
         case kManyAttributes: {
             std::string attributes;
@@ -108,14 +112,18 @@ void BM_HostileScore(benchmark::State& state) {
     }
     state.counters["vs_plain_score"] = hostileTotal / plainTotal;
     state.counters["MB"] = static_cast<double>(hostile.size()) / 1e6;
-    static const char* const names[] = {"plain",           "references without end",
-                                        "many attributes", "descending times",
-                                        "many parts",      "references in a read text"};
+    static const char* const names[] = {"plain",
+                                        "references without end",
+                                        "many attributes",
+                                        "descending times",
+                                        "many parts",
+                                        "references in a read text",
+                                        "comments before an attribute"};
     state.SetLabel(names[kind]);
 }
 BENCHMARK(BM_HostileScore)
     ->ArgsProduct({{kReferencesWithoutEnd, kManyAttributes, kDescendingTimes, kManyParts,
-                    kReferencesInReadText},
+                    kReferencesInReadText, kCommentsBeforeAttribute},
                    {250000, 2000000}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -281,21 +281,38 @@ const uint8_t* countAttributes(const uint8_t* at, const uint8_t* end, size_t& at
     return at;
 }
 
-// Where the next comment, CDATA section or processing instruction at or after
-// `from` begins (or `end`), and the text that closes it.
-const uint8_t* nextUnparsedSection(const uint8_t* from, const uint8_t* end, const char*& close) {
-    const uint8_t* instruction = findPair(from, end, '<', '?');
-    const uint8_t* bang = findPair(from, end, '<', '!');
-    while (bang < instruction && !startsWith(bang, end, "<!--") &&
-           !startsWith(bang, end, "<![CDATA["))
-        bang = findPair(bang + 2, end, '<', '!');
-    if (instruction <= bang) {
-        close = "?>";
-        return instruction;
+// The comments, CDATA sections and processing instructions of a text, found
+// in order. Each kind's next one is kept until the scan passes it, so that a
+// text of many comments and no instruction is not searched to its end for an
+// instruction at every comment.
+class UnparsedSections {
+public:
+    explicit UnparsedSections(const uint8_t* end) : end_(end) {}
+
+    // Where the next one at or after `from` begins (or the text's end), and
+    // the text that closes it.
+    const uint8_t* next(const uint8_t* from, const char*& close) {
+        if (instruction_ == nullptr || instruction_ < from)
+            instruction_ = findPair(from, end_, '<', '?');
+        if (bang_ == nullptr || bang_ < from) {
+            bang_ = findPair(from, end_, '<', '!');
+            while (bang_ < end_ && !startsWith(bang_, end_, "<!--") &&
+                   !startsWith(bang_, end_, "<![CDATA["))
+                bang_ = findPair(bang_ + 2, end_, '<', '!');
+        }
+        if (instruction_ <= bang_) {
+            close = "?>";
+            return instruction_;
+        }
+        close = startsWith(bang_, end_, "<!--") ? "-->" : "]]>";
+        return bang_;
     }
-    close = startsWith(bang, end, "<!--") ? "-->" : "]]>";
-    return bang;
-}
+
+private:
+    const uint8_t* end_;
+    const uint8_t* instruction_ = nullptr;
+    const uint8_t* bang_ = nullptr;  // a comment's or a CDATA section's "<!"
+};
 
 // MusicXML elements carry a handful of attributes; the reader checks each new
 // one against all before it, so thousands on one element cost quadratic time.
@@ -305,19 +322,24 @@ const uint8_t* nextUnparsedSection(const uint8_t* from, const uint8_t* end, cons
 bool hasElementWithTooManyAttributes(const uint8_t* begin, const uint8_t* end) {
     const uint8_t* at = begin;  // all before it is settled
     const char* close = nullptr;
-    const uint8_t* section = nextUnparsedSection(begin, end, close);
+    UnparsedSections sections(end);
+    const uint8_t* section = sections.next(begin, close);
+    const uint8_t* equals = nextOf(begin, end, '=');
     for (;;) {
-        const uint8_t* equals = nextOf(at, end, '=');
+        // Kept until passed: many sections before one '=' must not each
+        // search on to it.
+        if (equals < at)
+            equals = nextOf(at, end, '=');
         if (equals == end)
             return false;
         if (section < at)  // it lay in a quoted value counted before
-            section = nextUnparsedSection(at, end, close);
+            section = sections.next(at, close);
         if (section < equals) {
             const uint8_t* after = find(section + 2, end, close);
             if (after == end)
                 return false;
             at = after + std::strlen(close);
-            section = nextUnparsedSection(at, end, close);
+            section = sections.next(at, close);
             continue;
         }
         const uint8_t* tag = equals;

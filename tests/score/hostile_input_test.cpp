@@ -19,7 +19,8 @@ ScoreReadOutcome lastOutcome() {
 }
 
 std::string oneNote(const std::string& attributes = "") {
-    return "<note" + attributes + "><pitch><step>C</step><octave>5</octave></pitch>"
+    return "<note" + attributes +
+           "><pitch><step>C</step><octave>5</octave></pitch>"
            "<duration>1</duration></note>";
 }
 
@@ -44,13 +45,14 @@ TEST(HostileScores, EachReadsOrIsRefusedWithItsOutcome) {
         ScoreReadOutcome outcome;
     } cases[] = {
         {"many references that never end",
-         partwise({part({measure(head + oneNote() +
-                                 "<direction><direction-type><words>" + repeated("&#", 100000) +
-                                 "</words></direction-type></direction>")})}),
+         partwise(
+             {part({measure(head + oneNote() + "<direction><direction-type><words>" +
+                            repeated("&#", 100000) + "</words></direction-type></direction>")})}),
          ScoreReadOutcome::Read},
         {"many references sharing one end",
-         partwise({part({measure(head + oneNote() + "<direction><direction-type><words>" +
-                                 repeated("&#", 50000) + "1;</words></direction-type></direction>")})}),
+         partwise(
+             {part({measure(head + oneNote() + "<direction><direction-type><words>" +
+                            repeated("&#", 50000) + "1;</words></direction-type></direction>")})}),
          ScoreReadOutcome::Read},
         {"many references that never end, in a text the reader reads",
          partwise({part({measure(head + oneNote() + "<direction><direction-type><other-direction>" +
@@ -69,10 +71,16 @@ TEST(HostileScores, EachReadsOrIsRefusedWithItsOutcome) {
                                  "<direction><direction-type><words>" + repeated("a=b ", 500) +
                                  "</words></direction-type></direction>")})}),
          ScoreReadOutcome::Read},
+        {"many comments and no instruction, an attribute after them",
+         partwise({part({measure(head + repeated("<!---->", 200000) + oneNote(" a=\"1\""))})}),
+         ScoreReadOutcome::Read},
+        {"many unknown declarations with '=', no comment or instruction after them",
+         partwise({part({measure(head + repeated("<!x a=1>", 100000) + oneNote())})}),
+         ScoreReadOutcome::Read},
         {"start times that descend through one measure",
-         partwise({part({measure(head + "<forward><duration>5000</duration></forward>" +
-                                 repeated(oneNote() + "<backup><duration>2</duration></backup>",
-                                          2000))})}),
+         partwise({part(
+             {measure(head + "<forward><duration>5000</duration></forward>" +
+                      repeated(oneNote() + "<backup><duration>2</duration></backup>", 2000))})}),
          ScoreReadOutcome::Read},
     };
     for (const Case& c : cases) {
@@ -88,9 +96,9 @@ TEST(HostileScores, AnAmpersandThatStartsNoReferenceReadsAsItself) {
                                     std::string("&#x&#65;"), std::string("&#1a;")}) {
         SCOPED_TRACE(text);
         ReadScore score;
-        ASSERT_TRUE(score.read(partwise({part({measure(
-            divisions(1) + "<direction><direction-type><other-direction>" + text +
-            "</other-direction></direction-type></direction>" + oneNote())})})));
+        ASSERT_TRUE(score.read(partwise(
+            {part({measure(divisions(1) + "<direction><direction-type><other-direction>" + text +
+                           "</other-direction></direction-type></direction>" + oneNote())})})));
         std::string expected = text;
         for (size_t at; (at = expected.find("&#12;")) != std::string::npos;)
             expected.replace(at, 5, "\x0c");
