@@ -89,6 +89,25 @@ bool sameKey(uint64_t a, uint64_t b) {
     return (a >> 32) == (b >> 32);
 }
 
+// Sorts packed keys and positions. They come in position order, so a stable
+// sort by the key alone is enough: a radix sort, a byte of the key a pass,
+// where there are enough of them to repay its passes.
+void sortKeysAt(std::vector<uint64_t>& keysAt) {
+    constexpr size_t kRadixFrom = 4096;
+    if (keysAt.size() < kRadixFrom) {
+        std::sort(keysAt.begin(), keysAt.end());
+        return;
+    }
+    std::vector<uint64_t> sorted(keysAt.size());
+    for (int shift = 32; shift < 64; shift += 8) {
+        size_t starts[257] = {};
+        for (uint64_t keyAt : keysAt) ++starts[((keyAt >> shift) & 0xFF) + 1];
+        for (size_t digit = 1; digit <= 256; ++digit) starts[digit] += starts[digit - 1];
+        for (uint64_t keyAt : keysAt) sorted[starts[(keyAt >> shift) & 0xFF]++] = keyAt;
+        keysAt.swap(sorted);
+    }
+}
+
 // The order of groups of equal keys, with buffers kept from group to group:
 // most groups are one or two notes, and a sort must not allocate for each.
 class GroupOrder {
@@ -145,7 +164,7 @@ std::vector<size_t> exchangeSortOrder(const std::vector<float>& keys) {
     // in input order.
     std::vector<uint64_t> byKey(n);
     for (size_t i = 0; i < n; ++i) byKey[i] = orderedKeyAt(keys[i], i);
-    std::sort(byKey.begin(), byKey.end());
+    sortKeysAt(byKey);
 
     Fenwick smaller(n);  // positions of the keys below the current group
     int smallerTotal = 0;

@@ -88,6 +88,12 @@ TEST(ExchangeSort, SameOrderAsTheLiteralLoopOnTheShapesScoresTake) {
         for (int i = 0; i < 30 + run * 7; ++i) keys.push_back(static_cast<float>(9 - (i % 10) / 2));
         cases.push_back({"descending runs", keys});
     }
+    // Past a few thousand keys the sort takes another way: whole scores.
+    cases.push_back({"three long ascending parts", ascendingParts(3, 2000, random)});
+    const float values[] = {-inf, -1e30f, -2.5f, -0.0f, 0.0f, 0.5f, 1, 1e30f, inf};
+    std::vector<float> mixed(6000);
+    for (float& key : mixed) key = values[random() % 9];
+    cases.push_back({"thousands of keys of both signs", mixed});
     for (const Case& c : cases) {
         ASSERT_EQ(exchangeSortOrder(c.keys), literalExchangeSortOrder(c.keys))
             << c.name << ", " << c.keys.size() << " keys";
