@@ -376,12 +376,13 @@ BENCHMARK(BM_ScoreRead)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 // A million notes is about 234 MB of text and 2.5 GB for tinyxml2's document:
-// one round of read, load, load, read.
+// three rounds of read, load, load, read.
 BENCHMARK(BM_ScoreRead)
     ->ArgsProduct({{pipa::bench::kSingleStaff, pipa::bench::kTwoStaves, pipa::bench::kTwoParts,
                     pipa::bench::kFourParts},
                    {1000000}})
-    ->Iterations(1)
+    // One round's ratio moves by a few hundredths.
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
