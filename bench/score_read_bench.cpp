@@ -270,17 +270,24 @@ InstructionCounter& instructionCounter() {
 
 constexpr double kMiB = 1024.0 * 1024.0;
 
-void BM_ScoreRead(benchmark::State& state) {
+// The file of the benchmark's kind and size, written once; empty, with the
+// benchmark skipped, when it cannot be written.
+std::string scoreOf(benchmark::State& state) {
     ::setenv("PIPA_QUIET_LOG", "1", 1);
     auto kind = static_cast<ScoreKind>(state.range(0));
+    state.SetLabel(pipa::bench::scoreKindName(kind));
+    const std::string& path = scoreFiles().path(kind, static_cast<int>(state.range(1)));
+    if (path.empty())
+        state.SkipWithError("the score could not be written");
+    return path;
+}
+
+void BM_ScoreRead(benchmark::State& state) {
     int notes = static_cast<int>(state.range(1));
     const size_t expected = static_cast<size_t>(notes);
-    state.SetLabel(pipa::bench::scoreKindName(kind));
-    const std::string& path = scoreFiles().path(kind, notes);
-    if (path.empty()) {
-        state.SkipWithError("the score could not be written");
+    const std::string path = scoreOf(state);
+    if (path.empty())
         return;
-    }
     ScoreLimitRaised limit(fileBytes(path));
     // The warm-up, and the check that both take the file at all. A million
     // notes goes without: every run of that size takes its pages new from the
@@ -394,15 +401,10 @@ size_t heapInUse() {
 }
 
 void BM_ScoreMemory(benchmark::State& state) {
-    ::setenv("PIPA_QUIET_LOG", "1", 1);
-    auto kind = static_cast<ScoreKind>(state.range(0));
     int notes = static_cast<int>(state.range(1));
-    state.SetLabel(pipa::bench::scoreKindName(kind));
-    const std::string& path = scoreFiles().path(kind, notes);
-    if (path.empty()) {
-        state.SkipWithError("the score could not be written");
+    const std::string path = scoreOf(state);
+    if (path.empty())
         return;
-    }
     ScoreLimitRaised limit(fileBytes(path));
     double listBytes = 0;
     for (auto _ : state) {
