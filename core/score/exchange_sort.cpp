@@ -30,9 +30,8 @@ namespace {
 
 class Fenwick {
 public:
-    explicit Fenwick(size_t size = 0) { reset(size); }
+    explicit Fenwick(size_t size = 0) : tree_(size + 1, 0) {}
 
-    void reset(size_t size) { tree_.assign(size + 1, 0); }
     // All `size` slots set to 1, in linear time.
     void fill(size_t size) {
         tree_.assign(size + 1, 0);

@@ -76,6 +76,21 @@ bool tooLarge(long long size, size_t limit) {
     return true;
 }
 
+// Opens a score file, holds it to the size limit and loads it into `document`:
+// Read when the document holds it, with `textBytes` the size of its text.
+ScoreReadOutcome loadScoreFile(const std::string& path, size_t limit,
+                               tinyxml2::XMLDocument& document, size_t& textBytes) {
+    stage::ReadOnlyFile file(path);
+    if (!file.isOpen()) {
+        stage::log("score not read: cannot read %s", path.c_str());
+        return ScoreReadOutcome::NotLoaded;
+    }
+    if (tooLarge(file.size(), limit))
+        return ScoreReadOutcome::TooLarge;
+    return loadFileDocument(file, document, textBytes) ? ScoreReadOutcome::Read
+                                                       : ScoreReadOutcome::NotLoaded;
+}
+
 // Fewer bytes of text than any real note or rest takes ("<note><rest/>" and
 // its duration); a denser text still reads, its list then grows as usual.
 constexpr size_t kLeastBytesPerNote = 24;
@@ -106,11 +121,10 @@ bool MusicXMLParser::isXMLAvailable(const std::string& name) {
 bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
     bool available = false;
     {
-        stage::ReadOnlyFile file(path);
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
         size_t textBytes = 0;
-        available = file.isOpen() && !tooLarge(file.size(), maxScoreBytes) &&
-                    loadFileDocument(file, document, textBytes);
+        available =
+            loadScoreFile(path, maxScoreBytes, document, textBytes) == ScoreReadOutcome::Read;
     }
     if (!available)
         stage::FileUtils::getInstance().removeFile(path);
@@ -137,17 +151,11 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
 ScoreReadOutcome MusicXMLParser::readScoreFile(const std::string& path, stage::Array* notes) {
     if (notes == nullptr)
         return lastOutcome = ScoreReadOutcome::NotLoaded;
-    stage::ReadOnlyFile file(path);
-    if (!file.isOpen()) {
-        stage::log("score not read: cannot read %s", path.c_str());
-        return lastOutcome = ScoreReadOutcome::NotLoaded;
-    }
-    if (tooLarge(file.size(), maxScoreBytes))
-        return lastOutcome = ScoreReadOutcome::TooLarge;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     size_t textBytes = 0;
-    if (!loadFileDocument(file, document, textBytes))
-        return lastOutcome = ScoreReadOutcome::NotLoaded;
+    const ScoreReadOutcome loaded = loadScoreFile(path, maxScoreBytes, document, textBytes);
+    if (loaded != ScoreReadOutcome::Read)
+        return lastOutcome = loaded;
     return lastOutcome = readDocument(document, textBytes, notes);
 }
 
