@@ -7,39 +7,28 @@
 namespace stage {
 
 CurlLibrary CurlLibrary::load(const std::vector<std::string>& names) {
-    CurlLibrary curl;
-    SharedLibrary library = SharedLibrary::open(names);
-    if (!library.isOpen()) {
-        curl.error = "cannot load libcurl: " + library.error();
-        return curl;
-    }
-    bool found = library.find("curl_global_init", curl.globalInit) &&
-                 library.find("curl_easy_init", curl.easyInit) &&
-                 library.find("curl_easy_cleanup", curl.easyCleanup) &&
-                 library.find("curl_easy_setopt", curl.easySetopt) &&
-                 library.find("curl_easy_getinfo", curl.easyGetinfo) &&
-                 library.find("curl_easy_perform", curl.easyPerform) &&
-                 library.find("curl_easy_strerror", curl.easyStrerror) &&
-                 library.find("curl_easy_escape", curl.easyEscape) &&
-                 library.find("curl_free", curl.free) &&
-                 library.find("curl_slist_append", curl.slistAppend) &&
-                 library.find("curl_slist_free_all", curl.slistFreeAll) &&
-                 library.find("curl_multi_init", curl.multiInit) &&
-                 library.find("curl_multi_cleanup", curl.multiCleanup) &&
-                 library.find("curl_multi_add_handle", curl.multiAddHandle) &&
-                 library.find("curl_multi_remove_handle", curl.multiRemoveHandle) &&
-                 library.find("curl_multi_perform", curl.multiPerform) &&
-                 library.find("curl_multi_poll", curl.multiPoll) &&
-                 library.find("curl_multi_wakeup", curl.multiWakeup) &&
-                 library.find("curl_multi_info_read", curl.multiInfoRead);
-    if (!found) {
-        // Too old a libcurl, or something else by its name: none of it is used.
-        std::string error = "cannot use libcurl: " + library.error();
-        library.close();
-        curl = CurlLibrary();
-        curl.error = std::move(error);
-    }
-    return curl;
+    return loadFunctionTable<CurlLibrary>(
+        names, "libcurl", [](SharedLibrary& library, CurlLibrary& curl) {
+            return library.find("curl_global_init", curl.globalInit) &&
+                   library.find("curl_easy_init", curl.easyInit) &&
+                   library.find("curl_easy_cleanup", curl.easyCleanup) &&
+                   library.find("curl_easy_setopt", curl.easySetopt) &&
+                   library.find("curl_easy_getinfo", curl.easyGetinfo) &&
+                   library.find("curl_easy_perform", curl.easyPerform) &&
+                   library.find("curl_easy_strerror", curl.easyStrerror) &&
+                   library.find("curl_easy_escape", curl.easyEscape) &&
+                   library.find("curl_free", curl.free) &&
+                   library.find("curl_slist_append", curl.slistAppend) &&
+                   library.find("curl_slist_free_all", curl.slistFreeAll) &&
+                   library.find("curl_multi_init", curl.multiInit) &&
+                   library.find("curl_multi_cleanup", curl.multiCleanup) &&
+                   library.find("curl_multi_add_handle", curl.multiAddHandle) &&
+                   library.find("curl_multi_remove_handle", curl.multiRemoveHandle) &&
+                   library.find("curl_multi_perform", curl.multiPerform) &&
+                   library.find("curl_multi_poll", curl.multiPoll) &&
+                   library.find("curl_multi_wakeup", curl.multiWakeup) &&
+                   library.find("curl_multi_info_read", curl.multiInfoRead);
+        });
 }
 
 std::vector<std::string> curlLibraryNames() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -39,5 +40,27 @@ private:
     std::string name_;
     std::string error_;
 };
+
+// A table of a library's functions: `findAll(library, table)` finds each one
+// and is true when all were found. Otherwise the table comes back empty (all
+// null) with its `error` saying why, and `what` ("libcurl") naming it there.
+template <typename Table, typename FindAll>
+Table loadFunctionTable(const std::vector<std::string>& names, const std::string& what,
+                        FindAll findAll) {
+    Table table;
+    SharedLibrary library = SharedLibrary::open(names);
+    if (!library.isOpen()) {
+        table.error = "cannot load " + what + ": " + library.error();
+        return table;
+    }
+    if (!findAll(library, table)) {
+        // Too old a version, or something else by its name: none of it is used.
+        std::string error = "cannot use " + what + ": " + library.error();
+        library.close();
+        table = Table();
+        table.error = std::move(error);
+    }
+    return table;
+}
 
 }  // namespace stage

@@ -1,5 +1,4 @@
 #include <cstdlib>
-#include <utility>
 
 #include "stage/platform/desktop/fontconfig_library.h"
 #include "stage/platform/system_fonts.h"
@@ -20,31 +19,21 @@ bool sameFile(const std::vector<FontFile>& files, const FontFile& f) {
 }  // namespace
 
 FontconfigLibrary FontconfigLibrary::load(const std::vector<std::string>& names) {
-    FontconfigLibrary fc;
-    SharedLibrary library = SharedLibrary::open(names);
-    if (!library.isOpen()) {
-        fc.error = "cannot load fontconfig: " + library.error();
-        return fc;
-    }
-    bool found = library.find("FcInit", fc.init) && library.find("FcFini", fc.fini) &&
-                 library.find("FcPatternCreate", fc.patternCreate) &&
-                 library.find("FcPatternDestroy", fc.patternDestroy) &&
-                 library.find("FcPatternAddString", fc.patternAddString) &&
-                 library.find("FcPatternGetString", fc.patternGetString) &&
-                 library.find("FcPatternGetInteger", fc.patternGetInteger) &&
-                 library.find("FcPatternGetCharSet", fc.patternGetCharSet) &&
-                 library.find("FcCharSetHasChar", fc.charSetHasChar) &&
-                 library.find("FcConfigSubstitute", fc.configSubstitute) &&
-                 library.find("FcDefaultSubstitute", fc.defaultSubstitute) &&
-                 library.find("FcFontSort", fc.fontSort) &&
-                 library.find("FcFontSetDestroy", fc.fontSetDestroy);
-    if (!found) {
-        std::string error = "cannot use fontconfig: " + library.error();
-        library.close();
-        fc = FontconfigLibrary();
-        fc.error = std::move(error);
-    }
-    return fc;
+    return loadFunctionTable<FontconfigLibrary>(
+        names, "fontconfig", [](SharedLibrary& library, FontconfigLibrary& fc) {
+            return library.find("FcInit", fc.init) && library.find("FcFini", fc.fini) &&
+                   library.find("FcPatternCreate", fc.patternCreate) &&
+                   library.find("FcPatternDestroy", fc.patternDestroy) &&
+                   library.find("FcPatternAddString", fc.patternAddString) &&
+                   library.find("FcPatternGetString", fc.patternGetString) &&
+                   library.find("FcPatternGetInteger", fc.patternGetInteger) &&
+                   library.find("FcPatternGetCharSet", fc.patternGetCharSet) &&
+                   library.find("FcCharSetHasChar", fc.charSetHasChar) &&
+                   library.find("FcConfigSubstitute", fc.configSubstitute) &&
+                   library.find("FcDefaultSubstitute", fc.defaultSubstitute) &&
+                   library.find("FcFontSort", fc.fontSort) &&
+                   library.find("FcFontSetDestroy", fc.fontSetDestroy);
+        });
 }
 
 const FontconfigLibrary& fontconfigLibrary() {
