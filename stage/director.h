@@ -37,6 +37,11 @@ public:
     const Size& getWinSize() const { return winSize_; }
     const Size& getVisibleSize() const { return visibleSize_; }
     const Vec2& getVisibleOrigin() const { return visibleOrigin_; }
+    // The part of the design the screen shows: every layout places its controls
+    // inside it.
+    Rect getVisibleRect() const {
+        return Rect(visibleOrigin_.x, visibleOrigin_.y, visibleSize_.width, visibleSize_.height);
+    }
     // Design units per frame pixel are 1 / scale.
     float getScale() const { return scale_; }
     // A point of the frame (pixels, origin top left) in design coordinates.
