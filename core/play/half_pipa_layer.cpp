@@ -40,6 +40,8 @@ void MainPlayScene::addPipaHalfLayer() {
     const float E = edgeTB;
 
     stage::Layer* layer = stage::Layer::create();
+    layer->setContentSize(visibleSize);
+    layer->setPosition(visibleOrigin);
     addChild(layer, kTagHalfLayer, kTagHalfLayer);
     layer->setScale(E > 0 ? (H - 2 * E) / H : 1.0f);
     layer->setVisible(false);

@@ -11,12 +11,17 @@
 #include "core/host/platform_utils.h"
 #include "core/net/json_reply.h"
 #include "core/net/web_sprite.h"
+#include "stage/keep_inside.h"
 #include "stage/label.h"
 #include "stage/menu.h"
 #include "stage/menu_item.h"
 #include "stage/sprite.h"
 
 namespace {
+
+// The ad frame's and the ad button's corners from the corner they hang on.
+constexpr float kAdFrameGap = 8;
+constexpr float kAdButtonInset = 17;
 
 int64_t systemWallClockSeconds() {
     return static_cast<int64_t>(std::time(nullptr));
@@ -62,15 +67,24 @@ void MainPlayScene::addAdsPicBtn() {
     } else {
         adImage += "&size=400x";
     }
-    const float H = visibleSize.height;
+    // The ad hangs under the home column, from the column's lower left corner
+    // as it would from the screen's top left one: up there it would cover the
+    // shop button. Without a column it takes the screen's top left corner.
+    const stage::Rect screen(visibleOrigin.x, visibleOrigin.y, visibleSize.width,
+                             visibleSize.height);
+    const bool underColumn = homeColumn.size.width > 0;
+    const stage::Vec2 corner =
+        underColumn ? stage::Vec2(homeColumn.getMinX(), homeColumn.getMinY())
+                    : stage::Vec2(screen.getMinX(), screen.getMaxY() - edgeTB);
     // The scene refreshes its ad at every entry: the new frame and button take
     // the place of the previous ones instead of piling up over them.
     removeChildByTag(kTagAdFrame, true);
     if (stage::Sprite* frame = stage::Sprite::create("bg_ad.png")) {
         frame->setAnchorPoint(stage::Vec2(0, 1));
-        frame->setPosition(8, H - 8 - edgeTB);
+        frame->setPosition(corner.x + kAdFrameGap, corner.y - kAdFrameGap);
         frame->setVisible(sceneMode == kModeHome);
         addChild(frame, kTagAdFrame, kTagAdFrame);
+        stage::keepInside(frame, screen);
     }
     stage::Node* adMenu = getChildByTag(kTagAdMenu);
     if (adMenu == nullptr)
@@ -89,8 +103,10 @@ void MainPlayScene::addAdsPicBtn() {
     if (size.width > 0 && size.height > 0)
         button->setScale(240 / size.width, 120 / size.height);
     button->setAnchorPoint(stage::Vec2(0, 1));
-    button->setPosition(17, H - 17 - edgeTB);
+    button->setPosition(adMenu->convertToNodeSpace(
+        stage::Vec2(corner.x + kAdButtonInset, corner.y - kAdButtonInset)));
     adMenu->addChild(button, kTagAdButton, kTagAdButton);
+    stage::keepInside(button, screen);
 }
 
 void MainPlayScene::turnToAd() {

@@ -183,7 +183,11 @@ public:
 
     // State (the scene's files read and write these directly)
     stage::Size visibleSize;
+    stage::Vec2 visibleOrigin;  // where the screen's lower left corner is in the design
     float edgeTB = 0.0f;
+    // The column of library, video and shop buttons in world coordinates: the
+    // home ad sits under it.
+    stage::Rect homeColumn;
     int sceneMode = kModeHome;
     int currentTuning = 0;
     bool isAutoPlaying = false;

@@ -1,4 +1,5 @@
 // Set-up, the node tree of the home screen and the main strings, and teardown.
+#include <algorithm>
 #include <cstdio>
 
 #include "core/net/pf_http_request.h"
@@ -12,6 +13,7 @@
 #include "core/host/platform_utils.h"
 #include "stage/director.h"
 #include "stage/event_dispatcher.h"
+#include "stage/keep_inside.h"
 #include "stage/label.h"
 #include "stage/layer_color.h"
 #include "stage/menu.h"
@@ -35,6 +37,20 @@ float segmentHeight(int p, float edge) {
     if (p <= 11)
         return 90.2f;
     return 149.0f;
+}
+
+// The exit button's place in the play menu, as a share of the screen's width.
+// No button of the row is wider than twice that share, so that on a screen
+// narrower than the design the row still fits, its buttons apart.
+constexpr float kPlayMenuFirstX = 0.078f;
+
+// A layer covering the visible part of the screen: what it holds is placed from
+// the screen's lower left corner.
+stage::Layer* screenLayer(const stage::Vec2& origin, const stage::Size& visible) {
+    stage::Layer* layer = stage::Layer::create();
+    layer->setContentSize(visible);
+    layer->setPosition(origin);
+    return layer;
 }
 
 stage::Array* retainedArray() {
@@ -61,6 +77,7 @@ bool MainPlayScene::init() {
     currentPlayScene = this;
 
     visibleSize = stage::Director::getInstance()->getVisibleSize();
+    visibleOrigin = stage::Director::getInstance()->getVisibleOrigin();
     edgeTB = platform->getEdgeTB();
     noviceNo = platform->isNoviceNo();
 
@@ -162,14 +179,16 @@ void MainPlayScene::addElement() {
     const float W = visibleSize.width;
     const float H = visibleSize.height;
     const float E = edgeTB;
+    const stage::Vec2 O = visibleOrigin;
+    const stage::Rect screen(O.x, O.y, W, H);
     const bool review = PlatformUtils::getInstance()->getIsInReview();
 
     if (stage::Sprite* background = stage::Sprite::create("bg.png")) {
-        background->setPosition(W / 2, H / 2);
+        background->setPosition(O.x + W / 2, O.y + H / 2);
         addChild(background, kTagBackground, kTagBackground);
     }
 
-    stage::Layer* layer = stage::Layer::create();
+    stage::Layer* layer = screenLayer(O, visibleSize);
     if (E > 0)
         layer->setScale((H - 2 * E) / H);
     addChild(layer, kTagMainLayer, kTagMainLayer);
@@ -221,11 +240,13 @@ void MainPlayScene::addElement() {
         item->setPosition(W / 4 - 112, H - 320);
         home->addChild(item);
     }
+    stage::Node* setting = nullptr;
     if (auto* item = stage::MenuItemSprite::createGrayPressed(
             "btn_setting.png", [this](stage::Ref*) { turnToSetting(); })) {
         item->setAnchorPoint(stage::Vec2(0, 0));
         item->setPosition(W / 2 - 360, -60);
         home->addChild(item);
+        setting = item;
     }
     if (!review) {
         if (auto* item = stage::MenuItemSprite::createGrayPressed(
@@ -235,6 +256,28 @@ void MainPlayScene::addElement() {
         }
     }
     layer->addChild(home, kTagHomeMenu, kTagHomeMenu);
+    // On a screen narrower than the design the column's place runs off the left
+    // edge: the buttons move in until they are whole. The setting button's foot
+    // lies below the screen by design, so it moves only sideways.
+    homeColumn = stage::Rect();
+    bool columnStarted = false;
+    for (stage::Node* item : home->getChildren()) {
+        const bool isSetting = item == setting;
+        stage::keepInside(item, screen, true, !isSetting);
+        if (isSetting)
+            continue;
+        const stage::Rect box = stage::worldBoundingBox(item);
+        if (!columnStarted) {
+            homeColumn = box;
+            columnStarted = true;
+            continue;
+        }
+        const float left = std::min(homeColumn.getMinX(), box.getMinX());
+        const float bottom = std::min(homeColumn.getMinY(), box.getMinY());
+        homeColumn = stage::Rect(left, bottom,
+                                 std::max(homeColumn.getMaxX(), box.getMaxX()) - left,
+                                 std::max(homeColumn.getMaxY(), box.getMaxY()) - bottom);
+    }
 
     stage::Menu* practiceExit = stage::Menu::create();
     practiceExit->setPosition(0, 0);
@@ -245,17 +288,18 @@ void MainPlayScene::addElement() {
     }
     practiceExit->setVisible(false);
     layer->addChild(practiceExit, kTagPracticeExitMenu, kTagPracticeExitMenu);
+    for (stage::Node* item : practiceExit->getChildren()) stage::keepInside(item, screen);
 
     addMainStrings(layer);
 
     // The half-pipa layer (tag 50) is added by addPipaHalfLayer.
     if (stage::Sprite* wheel = stage::Sprite::create("btn_skill_wheel.png")) {
         wheel->setAnchorPoint(stage::Vec2(0, 0));
-        wheel->setPosition(W / 2 - 160, 120);
+        wheel->setPosition(O.x + W / 2 - 160, O.y + 120);
         addChild(wheel, kTagSkillWheel, kTagSkillWheel);
     }
     if (stage::Sprite* spark = stage::Sprite::create("spark_ipad.png")) {
-        spark->setPosition(W / 2 - 116, 180);
+        spark->setPosition(O.x + W / 2 - 116, O.y + 180);
         spark->setVisible(false);
         addChild(spark, kTagWheelSpark, kTagWheelSpark);
     }
@@ -263,7 +307,7 @@ void MainPlayScene::addElement() {
     addPlayMenu();
 
     stage::Menu* adMenu = stage::Menu::create();
-    adMenu->setPosition(0, 0);
+    adMenu->setPosition(O);
     addChild(adMenu, kTagAdMenu, kTagAdMenu);
 
     addTipsBar();
@@ -324,18 +368,23 @@ void MainPlayScene::setGlyph(stage::Array* glyphs, int index, int glyph, bool vi
 void MainPlayScene::addPlayMenu() {
     const float W = visibleSize.width;
     const float y = edgeTB + 36;
+    const float widest = 2 * kPlayMenuFirstX * W;
+    const stage::Rect screen(visibleOrigin.x, visibleOrigin.y, W, visibleSize.height);
     stage::Menu* menu = stage::Menu::create();
-    menu->setPosition(0, 0);
+    menu->setPosition(visibleOrigin);
     menu->setVisible(false);
-    auto add = [menu, y](stage::MenuItem* item, float x) {
+    auto add = [menu, y, widest](stage::MenuItem* item, float x) {
         if (item == nullptr)
             return;
+        const float width = item->getContentSize().width;
+        if (width > widest)
+            item->setScale(widest / width);
         item->setPosition(x, y);
         menu->addChild(item);
     };
     add(stage::MenuItemImage::create("btn_exit_songs.png", "btn_exit_songs.png",
                                      [this](stage::Ref*) { exitViewStaff(); }),
-        W * 0.078f);
+        W * kPlayMenuFirstX);
     add(stage::MenuItemImage::create("btn_repeat.png", "btn_repeat.png",
                                      [this](stage::Ref*) { restartPlay(); }),
         W * 0.2468f);
@@ -360,6 +409,7 @@ void MainPlayScene::addPlayMenu() {
         fold->setTag(kTagFoldToggle);
     add(fold, W * 0.922f);
     addChild(menu, kTagPlayMenu, kTagPlayMenu);
+    for (stage::Node* item : menu->getChildren()) stage::keepInside(item, screen);
 }
 
 void MainPlayScene::addTipsBar() {
@@ -370,7 +420,7 @@ void MainPlayScene::addTipsBar() {
     stage::Color4B colour = E > 0 ? stage::Color4B(0, 0, 0, 0) : stage::Color4B(254, 103, 110, 255);
     stage::LayerColor* bar = stage::LayerColor::create(colour, W, E + 48);
     bar->setAnchorPoint(stage::Vec2(0, 0));
-    bar->setPosition(0, H - 48 - E);
+    bar->setPosition(visibleOrigin.x, visibleOrigin.y + H - 48 - E);
     bar->setVisible(false);
 
     if (stage::Scale9Sprite* back =

@@ -99,7 +99,7 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndLeadsToItsLink) {
     EXPECT_EQ(scene->adImage, "") << "review mode shows the default picture";
     stage::Node* button = menu->getChildByTag(MainPlayScene::kTagAdButton);
     EXPECT_EQ(button->getBoundingBox().size, stage::Size(240, 120));
-    EXPECT_EQ(button->getPosition(), stage::Vec2(17, 1280 - 17));
+    EXPECT_EQ(button->getPosition(), stage::Vec2(17, 960 - 40 - 17));  // under the video button
 
     host->clearCalls();
     scene->turnToAd();

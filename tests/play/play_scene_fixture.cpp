@@ -36,9 +36,9 @@ void PlaySceneTest::TearDown() {
     JvmTest::TearDown();
 }
 
-void PlaySceneTest::start(float edgeInset) {
+void PlaySceneTest::start(float edgeInset, float frameWidth, float frameHeight) {
     stage::Director* director = stage::Director::getInstance();
-    director->setFrameSize(720, 1280);
+    director->setFrameSize(frameWidth, frameHeight);
     director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
     PlatformUtils::getInstance()->setEdgeTB(edgeInset);
     scene = MainPlayScene::createScene();

@@ -17,8 +17,9 @@ class PlaySceneTest : public JvmTest {
 protected:
     void SetUp() override;
     void TearDown() override;
-    // Builds the scene (after any scripting) and runs its first frame.
-    void start(float edgeInset = 0.0f);
+    // Builds the scene (after any scripting) on a screen of the given pixels and
+    // runs its first frame.
+    void start(float edgeInset = 0.0f, float frameWidth = 720, float frameHeight = 1280);
     void frame(float dt = 1.0f / 60);
     void frames(int n, float dt = 1.0f / 60);
 

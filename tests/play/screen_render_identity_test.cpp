@@ -78,11 +78,11 @@ TEST_P(ScreenRenderIdentity, HomeAndDemonstrationKeepTheirBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenRenderIdentity,
-                         testing::Values(Screen{720, 1280, "a4f8e92685107fef6ae516d41f9262a2",
+                         testing::Values(Screen{720, 1280, "81ab6806528f45a2edcc8fd7dd2e1e33",
                                                 "ee0da446519b98cdde8f8978d7fa5daf"},
-                                         Screen{1080, 1920, "0da6553fd2f9922967020d37776cd7e3",
+                                         Screen{1080, 1920, "92210b7c528f10d9076610b28b718d5b",
                                                 "dd2a387c436d4cf87b1e7876a26eace4"},
-                                         Screen{540, 960, "8768b48719ee551fb1595ba874e9ea0c",
+                                         Screen{540, 960, "fda7c528e0fed3c34b091093dbce512d",
                                                 "815cee1b61f84973b6f0bd024c1ddbca"}),
                          screenName);
 
