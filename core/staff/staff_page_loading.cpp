@@ -1,5 +1,6 @@
 // The viewer's pages: statuses, one download at a time through the picture
 // cache, the retry on touch, and the table that shows the pages.
+#include <algorithm>
 #include <climits>
 
 #include "core/net/image_engine.h"
@@ -14,6 +15,10 @@ namespace {
 constexpr const char* kPageExt = ".png";
 constexpr const char* kServerToken = "server_token";
 constexpr float kCellMargin = 24;
+// The widest a page is drawn. The part view is a fixed share of the screen's
+// height, so a page as wide as a landscape screen would show its title and
+// nothing else; at this width the view holds the title and the first rows.
+constexpr float kWidestPage = 720;
 const char* const kNextPageKey = "StaffViewLayer.nextPage";
 
 const char* statusPicture(int status) {
@@ -129,9 +134,13 @@ float StaffViewLayer::cellWidth() const {
     return visibleSize.width - kCellMargin;
 }
 
+float StaffViewLayer::pageWidth() const {
+    return std::min(cellWidth(), kWidestPage);
+}
+
 float StaffViewLayer::pageScale(const stage::Sprite* page) const {
     const float width = page->getContentSize().width;
-    return width > 0 ? cellWidth() / width : 0.0f;
+    return width > 0 ? pageWidth() / width : 0.0f;
 }
 
 void StaffViewLayer::tableCellTouched(stage::TableView*, stage::TableViewCell*) {}
@@ -147,7 +156,7 @@ stage::TableViewCell* StaffViewLayer::tableCellAtIndex(stage::TableView* table, 
         return cell;
     page->removeFromParent();
     page->setAnchorPoint(stage::Vec2(0, 0));
-    page->setPosition(0, 0);
+    page->setPosition((cellWidth() - pageWidth()) / 2, 0);
     page->setScale(pageScale(page));
     page->setColor(kPageTint);
     cell->addChild(page);
@@ -163,5 +172,5 @@ stage::Size StaffViewLayer::tableCellSizeForIndex(stage::TableView*, ssize_t idx
     const float width = page != nullptr ? page->getContentSize().width : 0.0f;
     if (!(width > 0))
         return stage::Size(cellWidth(), 0);
-    return stage::Size(cellWidth(), page->getContentSize().height * cellWidth() / width);
+    return stage::Size(cellWidth(), page->getContentSize().height * pageWidth() / width);
 }

@@ -110,6 +110,7 @@ private:
     // Width of a cell, and the scale that fits a page into it (0 for a page
     // without width, which then gets a cell of height 0).
     float cellWidth() const;
+    float pageWidth() const;  // a page's drawn width, at most the cell's
     float pageScale(const stage::Sprite* page) const;
     stage::MenuItemToggle* makeFavouriteToggle();
     void showGuideOnce();

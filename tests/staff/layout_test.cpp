@@ -2,11 +2,13 @@
 // what the screen shows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "stage/menu_item.h"
+#include "stage/keep_inside.h"
 #include "stage/scale9_sprite.h"
 #include "tests/staff/staff_test_support.h"
 
@@ -147,6 +149,34 @@ TEST_F(StaffLayoutTest, PageOf1000By1400At744WideFillsACellOf720By1008InItsTint)
     viewer->showAll();
     EXPECT_EQ(cell.height, viewer->tableCellSizeForIndex(viewer->tableView, 0).height);
     EXPECT_EQ(viewer->tableView->cellAtIndex(0)->getChildren()[0], page);
+}
+
+TEST_F(StaffLayoutTest, ALandscapeScreenShowsTheTitleAndTheFirstRowOfThePage) {
+    // The generated pages are 720 x 1000 pixels with their first row of
+    // measures from 170 to 300 pixels below the top.
+    const float firstRowEnd = 300;
+    setFrame(1280, 720);
+    StaffViewLayer* viewer = addViewer();
+    ASSERT_NE(viewer, nullptr);
+    viewer->loadStaff({url("song101_page1.png")});
+    ASSERT_TRUE(passEnds(viewer));
+    ASSERT_TRUE(tableShown(viewer));
+    stage::TableViewCell* cell = viewer->tableView->cellAtIndex(0);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->getChildrenCount(), 1u);
+    const stage::Node* page = cell->getChildren()[0];
+
+    const stage::Rect drawn = stage::worldBoundingBox(page);
+    const stage::Vec2 tableCorner = viewer->tableView->convertToWorldSpace(Vec2(0, 0));
+    const Size view = viewer->tableView->getViewSize();
+    const float pixel = drawn.size.height / page->getContentSize().height;  // world units
+    // Rows of the picture from its top that the table shows, and the sides.
+    const float shownFrom = std::max(0.0f, drawn.getMaxY() - (tableCorner.y + view.height)) / pixel;
+    const float shownTo = (drawn.getMaxY() - std::max(drawn.getMinY(), tableCorner.y)) / pixel;
+    EXPECT_LE(shownFrom, 0.5f) << "the top of the page is out of view";
+    EXPECT_GE(shownTo, firstRowEnd) << "the first row is cut";
+    EXPECT_GE(drawn.getMinX(), tableCorner.x) << "the page runs off the table on the left";
+    EXPECT_LE(drawn.getMaxX(), tableCorner.x + view.width) << "and on the right";
 }
 
 TEST_F(StaffLayoutTest, ButtonsTellTheDelegateTheirTagsAndPracticeCanBeHidden) {
