@@ -220,7 +220,10 @@ void MainPlayScene::onBackKey() {
 
 void MainPlayScene::finishTouched(bool withClose) {
     // Pausing clears isAutoPlaying; closing the dialog must still know it ran.
-    playingBeforeDialog = isAutoPlaying;
+    // A dialog opened over an older one (the back key again) finds the
+    // demonstration already paused by the first: what ran before that one counts.
+    const bool overOlderDialog = getChildByTag(kTagExitDialog) != nullptr;
+    playingBeforeDialog = isAutoPlaying || (overOlderDialog && playingBeforeDialog);
     pauseAutoPlay();
     removeChildByTag(kTagExitDialog, true);
     ExitDialog* dialog = ExitDialog::create();

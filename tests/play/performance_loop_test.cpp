@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "core/app/exit_dialog.h"
 #include "core/audio/pipa_audio_engine.h"
+#include "stage/director.h"
+#include "stage/event_dispatcher.h"
 #include "tests/play/play_scene_fixture.h"
 
 namespace {
@@ -157,21 +162,37 @@ TEST_F(PerformanceLoop, ResumingAfterAStepKeepsPlayingPastTheStepsLength) {
 }
 
 TEST_F(PerformanceLoop, ClosingTheExitDialogResumesARunningDemonstration) {
+    // Each back key opens the dialog again over the one before; the dialog's
+    // close button resumes what ran before the first of them.
+    struct Case {
+        int backKeys;
+        bool pausedByLearner;
+    } cases[] = {{1, false}, {2, false}, {3, false}, {1, true}, {2, true}};
     start();
     addNote(57, 0.0f, 0.5f);
-    addNote(59, 5.0f, 0.5f);
+    addNote(59, 60.0f, 0.5f);
     listen();
     frames(70);
-    scene->onBackKey();  // opens the dialog, pausing the demonstration
-    EXPECT_FALSE(scene->isScheduled("onTimer"));
-    scene->onCloseDialog();
-    EXPECT_TRUE(scene->isAutoPlaying);
-    EXPECT_TRUE(scene->isScheduled("onTimer"));
-
-    scene->startPlay(nullptr);  // paused by the learner: the dialog must not resume it
-    scene->onBackKey();
-    scene->onCloseDialog();
-    EXPECT_FALSE(scene->isScheduled("onTimer"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.backKeys) + " back keys" +
+                     (c.pausedByLearner ? ", paused by the learner" : ""));
+        if (c.pausedByLearner)
+            scene->startPlay(nullptr);
+        ASSERT_EQ(scene->isAutoPlaying, !c.pausedByLearner);
+        for (int i = 0; i < c.backKeys; ++i) {
+            stage::Director::getInstance()->getEventDispatcher().keyReleased(stage::KeyCode::Back);
+            EXPECT_FALSE(scene->isScheduled("onTimer"));  // the dialog pauses the demonstration
+        }
+        auto* dialog = dynamic_cast<ExitDialog*>(scene->getChildByTag(MainPlayScene::kTagExitDialog));
+        ASSERT_NE(dialog, nullptr);
+        dialog->onClose(nullptr);
+        EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagExitDialog), nullptr);
+        EXPECT_EQ(scene->isAutoPlaying, !c.pausedByLearner);
+        EXPECT_EQ(scene->isScheduled("onTimer"), !c.pausedByLearner);
+        if (c.pausedByLearner)
+            scene->startPlay(nullptr);  // running again for the next case
+        frames(2);
+    }
 }
 
 TEST_F(PerformanceLoop, TheLastPracticeNoteIsNotCutOff) {
