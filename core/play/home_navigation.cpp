@@ -242,7 +242,8 @@ void MainPlayScene::finishTouched(bool withClose) {
 }
 
 void MainPlayScene::onCloseDialog() {
-    refreshNoteNums(currentTuning);
+    // The dialog is only open over a song: its strings keep the song's key.
+    refreshNoteNums(noteNamesKey());
     if (sceneMode == kModeListening && playingBeforeDialog && playIndex < noteCount()) {
         setPlayToggleIndex(1);
         isAutoPlaying = true;
@@ -321,5 +322,6 @@ void MainPlayScene::onSettingEnd(stage::Ref* sender) {
     (void)sender;
     currentTuning = clampTuning(PlatformUtils::getInstance()->getCurrentTuning());
     PipaAudioEngine::getInstance()->setKeySig(static_cast<PipaKeySig>(currentTuning));
-    refreshNoteNums(currentTuning);
+    // A song on screen keeps its own key; the new one shows on the home screen.
+    refreshNoteNums(noteNamesKey());
 }

@@ -125,6 +125,9 @@ public:
     void exitPractice();
     void changeUI();
     void refreshNoteNums(int keySig);
+    // The key the strings are named in now: the loaded song's, or on the home
+    // screen the one chosen in the settings.
+    int noteNamesKey() const;
     void showAll(stage::Ref* sender);
 
     // String input (main view)
@@ -205,6 +208,8 @@ public:
     stage::Array* halfNoteGlyphs = nullptr;
 
     stage::Array* notes = nullptr;  // SongBook records of the loaded song
+    // The key the loaded song's notes are named in, from its first note (a PipaKeySig).
+    int songKeySig = 0;
     int playIndex = 0;
     int soundingIndex = -1;
     int handPosition = 0;

@@ -124,7 +124,8 @@ void MainPlayScene::notesAutoPlay(stage::Array* list) {
     for (int& segment : halfPressedSegment) segment = -1;
     isAutoPlaying = true;
     const SongBook* first = noteAt(0);
-    refreshNoteNums(keySigForFifths(first != nullptr ? first->fifths : 2));
+    songKeySig = keySigForFifths(first != nullptr ? first->fifths : 2);
+    refreshNoteNums(songKeySig);
     setPlayToggleIndex(1);
     scheduleTimer(0.0f);
 }
@@ -346,6 +347,10 @@ void MainPlayScene::refreshNoteNums(int keySig) {
         setGlyph(halfNoteGlyphs, j, halfOpenNotes[j / kHalfSegments] + j % kHalfSegments, false,
                  false);
     }
+}
+
+int MainPlayScene::noteNamesKey() const {
+    return sceneMode == kModeHome ? currentTuning : songKeySig;
 }
 
 void MainPlayScene::showAll(stage::Ref*) {
