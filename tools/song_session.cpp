@@ -64,6 +64,9 @@ void SongSession::playSong(const stage::Array* notes) {
     for (stage::Ref* record : *notes) scene_->notes->addObject(record);
     scene_->sceneMode = MainPlayScene::kModeListening;
     scene_->changeUI();
+    // A score of the learner's own has no pages on the content server (no puId):
+    // the score panel says so, as the app's does for such a song.
+    scene_->getStaff();
     scene_->notesAutoPlay(scene_->notes);
     takeHostCalls();
 }

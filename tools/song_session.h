@@ -14,7 +14,8 @@ namespace pipa::tools {
 
 // The app on the desktop host without its window: the JVM with a recording
 // host, the play scene on a 720 x 1280 screen, and a song handed to the scene
-// as a loaded song is (listening mode, notesAutoPlay).
+// as a loaded song without score pages is (listening mode, the score panel's
+// status, notesAutoPlay).
 class SongSession {
 public:
     SongSession();
