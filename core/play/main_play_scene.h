@@ -60,6 +60,7 @@ public:
     static constexpr int kTagPlayToggle = 1871;
     static constexpr int kTagFoldToggle = 1872;
     static constexpr int kTagPlayMenu = 1900;
+    static constexpr int kTagPassageBadge = 1950;  // the looped passage and its rate
     static constexpr int kTagAdFrame = 2549;
     static constexpr int kTagAdMenu = 2550;
     static constexpr int kTagAdButton = 25;  // in the ad menu
@@ -183,6 +184,10 @@ public:
     // A step that is not positive turns the trainer off.
     void setSpeedTrainer(float start, float step, float target);
     bool isLooping() const { return loopPassage >= 0; }
+    // While a passage loops, its number and the rate beside the exit button of
+    // the mode ("第2段 · 速度 60%"); hidden otherwise. Called whenever the
+    // passage, the rate or the mode changes.
+    void refreshPassageBadge();
 
     // State (the scene's files read and write these directly)
     stage::Size visibleSize;
@@ -282,6 +287,8 @@ private:
     void addPlayMenu();
     void addTipsBar();
     void addMainStrings(stage::Node* layer);
+    // The exit button the learner sees in the current mode, or null on the home screen.
+    stage::Node* visibleExitButton() const;
     CategorySong* songFromMembers() const;
     void endSongViewAfterFailure();
     // The host's notice that the song view ended, for a library or a course song.

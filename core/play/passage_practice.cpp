@@ -24,6 +24,7 @@ float clampRate(float rate) {
 void MainPlayScene::setPlaybackRate(float rate) {
     playbackRate = clampRate(rate);
     PipaAudioEngine::getInstance()->setTimeScale(playbackRate);
+    refreshPassageBadge();
 }
 
 void MainPlayScene::setSpeedTrainer(float start, float step, float target) {
@@ -43,9 +44,11 @@ void MainPlayScene::setPassageLoop(int passage) {
     passHadMistake = false;
     if (passage < 0 || passage >= static_cast<int>(passages.size())) {
         loopPassage = -1;
+        refreshPassageBadge();
         return;
     }
     loopPassage = passage;
+    refreshPassageBadge();
     if (sceneMode == kModeListening) {
         if (soundingIndex >= 0)
             silenceStruckNote();

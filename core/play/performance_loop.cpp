@@ -329,6 +329,7 @@ void MainPlayScene::changeUI() {
         PipaAudioEngine::getInstance()->setKeySig(static_cast<PipaKeySig>(currentTuning));
         refreshNoteNums(currentTuning);
     }
+    refreshPassageBadge();  // beside the new mode's exit button, or gone
 }
 
 void MainPlayScene::refreshNoteNums(int keySig) {

@@ -67,6 +67,8 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
         << run.out;
     EXPECT_TRUE(contains(run.out, "/attachment 1,")) << "downloaded once, cold";
     expectStagePictures(out);
+    EXPECT_NE(readFile(out + "14-passage-loop.png"), readFile(out + "13-practice.png"))
+        << "the passage loop shows on the screen";
     EXPECT_EQ(readFile(out + "notes.txt"), "the user's own file");
     EXPECT_EQ(readFile(out + "summary.txt").find("stages reached: 22 of 22"), 0u);
 
