@@ -142,6 +142,9 @@ struct PitchParts {
     }
 };
 
+// The drafts' texts start with the empty text and "major".
+constexpr uint32_t kMajorText = 1;
+
 class ScoreWalk {
 public:
     explicit ScoreWalk(ScoreDrafts& drafts) : drafts_(drafts) {
@@ -221,11 +224,13 @@ private:
             attributes != nullptr ? attributes->FirstChildElement("key") : nullptr;
         if (key == nullptr)
             return;
-        const XMLElement* mode = key->FirstChildElement("mode");
+        // The mode is optional in a key: without one the key counts as major.
+        // A key without fifths (one written note by note) gives no key.
         const XMLElement* fifths = key->FirstChildElement("fifths");
-        if (mode == nullptr || fifths == nullptr)
+        if (fifths == nullptr)
             return;
-        mode_ = textIndex(textOf(mode));
+        const XMLElement* mode = key->FirstChildElement("mode");
+        mode_ = mode != nullptr ? textIndex(textOf(mode)) : kMajorText;
         fifths_ = readScoreInt(textOf(fifths));
         keyFound_ = true;
     }
@@ -444,7 +449,7 @@ private:
     // Whole document.
     float divisions_ = 256;
     int tempo_ = 120;
-    uint32_t mode_ = 1;  // "major"
+    uint32_t mode_ = kMajorText;
     int fifths_ = 2;
     bool tempoFound_ = false;
     bool keyFound_ = false;

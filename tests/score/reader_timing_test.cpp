@@ -236,6 +236,43 @@ TEST(MusicXMLReader, KeySignatureTiesAndTechnique) {
     EXPECT_EQ(score[4].technique, "");  // pending text does not cross a measure
 }
 
+// The first key with fifths is the score's key from its measure on; its mode
+// is optional.
+TEST(MusicXMLReader, TheFirstKeyWithFifthsIsTheScoresKey) {
+    auto key = [](const std::string& content) {
+        return "<attributes><key>" + content + "</key></attributes>";
+    };
+    struct Case {
+        const char* what;
+        std::string firstMeasure;
+        std::string secondMeasure;
+        int fifths[2];  // of the records of the two measures
+        const char* mode[2];
+    } cases[] = {
+        {"fifths and mode", key("<fifths>-3</fifths><mode>minor</mode>"), "", {-3, -3},
+         {"minor", "minor"}},
+        {"fifths without mode, as major", key("<fifths>-3</fifths>"), "", {-3, -3},
+         {"major", "major"}},
+        {"a later key is not read", key("<fifths>4</fifths>"),
+         key("<fifths>-1</fifths><mode>minor</mode>"), {4, 4}, {"major", "major"}},
+        {"a key without fifths is none; the next one counts",
+         key("<key-step>C</key-step><key-alter>1</key-alter><mode>minor</mode>"),
+         key("<fifths>1</fifths>"), {2, 1}, {"major", "major"}},
+        {"no key: D major", "", "", {2, 2}, {"major", "major"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadScore score;
+        ASSERT_TRUE(score.read(partwise({part({measure(c.firstMeasure + pitchedNote("C", 4, 256)),
+                                               measure(c.secondMeasure + pitchedNote("D", 4, 256))})})));
+        ASSERT_EQ(score.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(score[i].fifths, c.fifths[i]) << i;
+            EXPECT_EQ(score[i].mode, c.mode[i]) << i;
+        }
+    }
+}
+
 TEST(MusicXMLReader, MinAndMaxNoteAndLog) {
     std::vector<std::string> lines;
     stage::setLogSink([&](const std::string& line) { lines.push_back(line); });
