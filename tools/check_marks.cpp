@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/score/score_numbers.h"
+#include "core/score/tempo_marks.h"
 
 using tinyxml2::XMLElement;
 
@@ -36,7 +37,7 @@ std::vector<std::vector<const XMLElement*>> measuresByPart(const XMLElement* roo
 }
 
 int tempoOfSound(const char* tempoText) {
-    const int tempo = truncateToInt(readScoreDouble(tempoText) + 0.5);
+    const int tempo = soundTempo(tempoText);
     return tempo > 0 ? tempo : 0;
 }
 
@@ -48,9 +49,7 @@ int tempoOfDirection(const XMLElement* direction) {
         return tempoOfSound(tempoText);
     const XMLElement* type = direction->FirstChildElement("direction-type");
     const XMLElement* metronome = type != nullptr ? type->FirstChildElement("metronome") : nullptr;
-    const XMLElement* perMinute =
-        metronome != nullptr ? metronome->FirstChildElement("per-minute") : nullptr;
-    const int tempo = perMinute != nullptr ? readScoreInt(textOf(perMinute)) : 0;
+    const int tempo = metronome != nullptr ? metronomeTempo(metronome) : 0;
     return tempo > 0 ? tempo : 0;
 }
 

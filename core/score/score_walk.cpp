@@ -13,6 +13,7 @@
 #include "core/score/pitch_names.h"
 #include "core/score/score_numbers.h"
 #include "core/score/song_book.h"
+#include "core/score/tempo_marks.h"
 #include "stage/array.h"
 
 using tinyxml2::XMLElement;
@@ -191,7 +192,7 @@ private:
             if (tempoText != nullptr) {
                 // A sound's tempo that is not positive passes over this direction
                 // entirely; its metronome is not consulted.
-                int candidate = truncateToInt(readScoreDouble(tempoText) + 0.5);
+                int candidate = soundTempo(tempoText);
                 if (candidate > 0) {
                     setTempo(candidate);
                     return;
@@ -201,14 +202,10 @@ private:
             const XMLElement* type = firstChildNamed(direction, "direction-type");
             const XMLElement* metronome =
                 type != nullptr ? type->FirstChildElement("metronome") : nullptr;
-            const XMLElement* perMinute =
-                metronome != nullptr ? metronome->FirstChildElement("per-minute") : nullptr;
-            if (perMinute != nullptr) {
-                int candidate = readScoreInt(textOf(perMinute));
-                if (candidate > 0) {
-                    setTempo(candidate);
-                    return;
-                }
+            int candidate = metronome != nullptr ? metronomeTempo(metronome) : 0;
+            if (candidate > 0) {
+                setTempo(candidate);
+                return;
             }
         }
     }

@@ -102,6 +102,16 @@ TEST(MusicXMLCorpus, ProcessingInstructionInsideElementsIsSkipped) {
     EXPECT_EQ(MusicXMLParser::getInstance()->getMinNote(), 45);
 }
 
+TEST(MusicXMLCorpus, ADottedQuarterMetronomeMarkIsReadInQuarters) {
+    PIPA_SKIP_WITHOUT_CORPUS();
+    ReadScore score;
+    ASSERT_TRUE(score.readCopyOf(corpusFile("testsuite/31c-MetronomeMarks.xml")));
+    ASSERT_GE(score.size(), 2u);
+    // Dotted quarter = 100 in the first measure, without a sound's tempo.
+    for (size_t i = 0; i < score.size(); ++i) EXPECT_EQ(score[i].tempo, 150) << i;
+    EXPECT_FLOAT_EQ(score[1].startTime, 0.4f);  // a quarter at 150
+}
+
 // The key of the first part's first measure, as written: false when it has
 // none with fifths.
 bool firstMeasureKey(const std::string& path, int& fifths, std::string& mode, bool& modeWritten) {

@@ -32,6 +32,13 @@ std::string tempoMark(int tempo) {
     return "<direction><direction-type><words>T</words></direction-type><sound tempo=\"" +
            std::to_string(tempo) + "\"/></direction>";
 }
+std::string metronomeMark(const std::string& beatUnit, int dots, int perMinute) {
+    std::string text =
+        "<direction><direction-type><metronome><beat-unit>" + beatUnit + "</beat-unit>";
+    for (int i = 0; i < dots; ++i) text += "<beat-unit-dot/>";
+    return text + "<per-minute>" + std::to_string(perMinute) +
+           "</per-minute></metronome></direction-type></direction>";
+}
 std::string otherDirection(const std::string& text) {
     return "<direction><direction-type><other-direction>" + text +
            "</other-direction></direction-type></direction>";
@@ -119,6 +126,16 @@ TEST(CheckTool, EachDifferenceIsToldInItsMeasure) {
          {},
          "measures 2 to 3: played at 100, written 60 (the app keeps its first tempo direction's "
          "tempo throughout)"},
+        {"metronome marks of other beat units, in quarters a minute",
+         score({metronomeMark("quarter", 1, 100) + kPlainMeasure,
+                metronomeMark("eighth", 0, 77) + kPlainMeasure}),
+         1,
+         "tempo",
+         2,
+         {{"through", 2}, {"written", 39}, {"played", 150}},
+         {},
+         "measure 2: played at 150, written 39 (the app keeps its first tempo direction's tempo "
+         "throughout)"},
         {"a tempo the reader does not see (a sound of the measure itself)",
          score({"<sound tempo=\"90\"/>" + kPlainMeasure}),
          1,
