@@ -1,19 +1,15 @@
 // `pipa check FILE`: where the app plays a score differently from its notation,
 // measure by measure, for the people who write the scores.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "stage/autorelease_pool.h"
-#include "stage/file_utils.h"
 #include "stage/log.h"
 #include "tools/check_report.h"
 #include "tools/check_score.h"
+#include "tools/score_file.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -67,8 +63,9 @@ const char kHelp[] =
     "  -h, --help this text\n"
     "\n"
     "Exit 0 when the app plays the score as written, 1 when it plays it differently\n"
-    "or not at all (the score reads but has no note the app keeps), 2 for a usage\n"
-    "error or a score that does not read (one line on stderr). FILE is only read.\n";
+    "or not at all (the score reads but has no note the app keeps) or the check\n"
+    "failed, 2 for a usage error or a bad score file: one that cannot be read or is\n"
+    "refused (one line on stderr). FILE is only read.\n";
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "pipa check: %s; try 'pipa check --help'\n", what.c_str());
@@ -102,15 +99,13 @@ int runCheck(const std::vector<std::string>& args) {
     if (file.empty())
         return usageError("no FILE given");
 
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return usageError(file + ": no such file");
-    if (std::filesystem::is_directory(file, error))
-        return usageError(file + ": a folder, not a file");
+    // Refused at once, as every tool refuses it, before anything is read.
+    if (const std::string refusal = pipa::tools::scoreFileRefusal(file); !refusal.empty())
+        return usageError(file + ": " + refusal);
     std::vector<uint8_t> bytes;
-    errno = 0;
-    if (!stage::FileUtils::getInstance().getDataFromFile(file, bytes))
-        return usageError(file + ": cannot be read (" + std::strerror(errno) + ")");
+    std::string problem;
+    if (!pipa::tools::readScoreFileBytes(file, bytes, problem))
+        return usageError(file + ": " + problem);
 
     stage::setPlatformLogMuted(!verbose);
     const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
@@ -118,7 +113,7 @@ int runCheck(const std::vector<std::string>& args) {
     if (check.faulty) {
         std::fprintf(stderr, "pipa check: %s: cannot check it, a fault of pipa check: %s\n",
                      file.c_str(), check.problem.c_str());
-        return 2;
+        return 1;
     }
     if (!check.readable())
         return usageError(file + ": not a readable score: " + check.problem);

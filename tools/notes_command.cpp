@@ -55,10 +55,10 @@ const char kHelp[] =
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
-    "Exit status: 0 when the reader made records; 1 when the score did not load,\n"
-    "has no part or gave no record (one line on stderr says why; the summary line\n"
-    "is printed only for a score that loaded); 2 for a usage error. FILE is only\n"
-    "read, never changed.\n";
+    "Exit status: 0 when the reader made records; 1 when it made none (one line on\n"
+    "stderr says why); 2 for a usage error or a bad score file: one that cannot be\n"
+    "read or is refused (one line on stderr says why). The summary line is printed\n"
+    "for every score that loaded. FILE is only read, never changed.\n";
 
 
 // Nine significant digits give back the same float when read again.
@@ -92,7 +92,7 @@ int runNotes(const std::vector<std::string>& args) {
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
-    if (!line.inputFile(file))
+    if (!line.inputScore(file))
         return 2;
     // stderr carries the tool's one failure line unless the log is asked for.
     stage::setPlatformLogMuted(!line.has("--verbose"));
@@ -111,7 +111,7 @@ int runNotes(const std::vector<std::string>& args) {
     if (outcome == ScoreReadOutcome::Read)
         return 0;
     std::fprintf(stderr, "pipa notes: %s: %s\n", file.c_str(), score.problem().c_str());
-    return 1;
+    return score.failureStatus();
 }
 
 const pipa::tools::Registration kNotes({"notes",

@@ -15,6 +15,7 @@
 
 #include "stage/autorelease_pool.h"
 #include "tests/score/score_test_support.h"
+#include "tests/support/named_pipe.h"
 
 using namespace pipa::test;
 
@@ -172,20 +173,10 @@ TEST(HostileScores, AFileLargerThanThirtyTwoBitsCanCountIsRefusedUnread) {
 // not a regular file is refused unread, by every way in, and stays where it is.
 TEST(HostileScores, WhatIsNoRegularFileIsRefusedUnreadAndKept) {
     TempDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("pipe.xml").c_str(), 0600), 0);
+    NamedPipe pipe(dir, "pipe.xml");
+    ASSERT_TRUE(pipe.made());
     ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.xml").c_str()), 0);
     std::filesystem::create_directory(dir.file("folder.xml"));
-    // Should a reading open the pipe and wait, a writer comes and goes so that
-    // it ends (with an empty file) instead of hanging the test.
-    std::atomic<bool> done{false};
-    std::thread writer([&] {
-        while (!done) {
-            const int fd = ::open(dir.file("pipe.xml").c_str(), O_WRONLY | O_NONBLOCK);
-            if (fd >= 0)
-                ::close(fd);
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    });
     MusicXMLParser* reader = MusicXMLParser::getInstance();
     for (const char* name : {"pipe.xml", "zero.xml", "folder.xml"}) {
         SCOPED_TRACE(name);
@@ -200,8 +191,6 @@ TEST(HostileScores, WhatIsNoRegularFileIsRefusedUnreadAndKept) {
         struct stat info {};
         EXPECT_EQ(::lstat(path.c_str(), &info), 0) << "deleted";
     }
-    done = true;
-    writer.join();
     stage::AutoreleasePool::getInstance().drain();
 }
 
