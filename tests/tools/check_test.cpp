@@ -549,6 +549,21 @@ TEST(CheckTool, MistakesAreOneLineAndExitTwo) {
     }
 }
 
+// Dotted quarter = 100 in measure 1 (150 quarters a minute, which the app
+// plays), dotted quarter = 77 in measure 3 (116).
+TEST(CheckTool, MetronomeMarksOfOtherBeatUnitsAreComparedInQuarters) {
+    if (std::string(PIPA_CORPUS_DIR).empty())
+        GTEST_SKIP() << "no MusicXML corpus beside the checkout (PIPA_CORPUS_DIR)";
+    TempDir dir;
+    const std::string song = PIPA_CORPUS_DIR "/testsuite/31c-MetronomeMarks.xml";
+    ToolRun text = runPipa(dir, {"check", song});
+    EXPECT_EQ(text.status, 1);
+    const std::vector<std::string> expected = {
+        "measure 3: played at 150, written 116 (the app keeps its first tempo direction's tempo "
+        "throughout)"};
+    EXPECT_EQ(findingLines(text.out), expected) << text.out;
+}
+
 TEST(CheckTool, EveryCorpusScoreIsChecked) {
     if (std::string(PIPA_CORPUS_DIR).empty())
         GTEST_SKIP() << "no MusicXML corpus beside the checkout (PIPA_CORPUS_DIR)";
