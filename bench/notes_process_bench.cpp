@@ -1,13 +1,16 @@
 // `pipa notes FILE` as a whole process (start-up, reading, printing every
 // record) against a bare program that only loads FILE with tinyxml2, both
-// started the same way in turn.
+// started the same way in turn; and the score tools refusing a file far over
+// the reader's size limit, which they do before reading it.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,9 +21,11 @@ extern char** environ;
 
 namespace {
 
-// Seconds from spawning `argv` to its exit with status 0, its output thrown
-// away; -1 when it could not start or failed.
-double processSeconds(std::vector<std::string> argv) {
+// Seconds from spawning `argv` to its exit with `status` (0 unless said), its
+// output thrown away; -1 when it could not start or ended otherwise.
+// `peakKilobytes`, when given, gets the process's largest resident size.
+double processSeconds(std::vector<std::string> argv, int expectedStatus = 0,
+                      long* peakKilobytes = nullptr) {
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(&arg[0]);
     args.push_back(nullptr);
@@ -35,11 +40,14 @@ double processSeconds(std::vector<std::string> argv) {
     if (spawned != 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
+    struct rusage usage {};
+    while (wait4(pid, &status, 0, &usage) < 0) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? seconds : -1;
+    if (peakKilobytes != nullptr)
+        *peakKilobytes = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == expectedStatus ? seconds : -1;
 }
 
 void BM_NotesProcess(benchmark::State& state) {
@@ -87,6 +95,58 @@ BENCHMARK(BM_NotesProcess)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(50000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// A score of 197 MB (a valid one padded with spaces) given to each score tool:
+// one line and exit 2 before any of it is read, so time and memory are those
+// of a start-up, whatever the file's size.
+void BM_OverLimitScoreRefused(benchmark::State& state, const char* tool) {
+    char folder[] = "/tmp/pipa-refusal-bench-XXXXXX";
+    if (mkdtemp(folder) == nullptr) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string score = std::string(folder) + "/huge.xml";
+    bool written = false;
+    if (FILE* out = std::fopen(score.c_str(), "wb")) {
+        const std::string head =
+            "<score-partwise><part id=\"P\"><measure><note><pitch><step>C</step><octave>4"
+            "</octave></pitch><duration>1</duration></note></measure></part>";
+        const std::string spaces(1 << 20, ' ');
+        written = std::fwrite(head.data(), 1, head.size(), out) == head.size();
+        for (int i = 0; i < 197 && written; ++i)
+            written = std::fwrite(spaces.data(), 1, spaces.size(), out) == spaces.size();
+        written = std::fputs("</score-partwise>", out) >= 0 && written;
+        written = std::fclose(out) == 0 && written;
+    }
+    if (!written) {
+        state.SkipWithError("the score could not be written");
+        unlink(score.c_str());
+        rmdir(folder);
+        return;
+    }
+    const std::string pipa = PIPA_BINARY_DIR "/bin/pipa";
+    long peak = 0;
+    for (auto _ : state) {
+        const double seconds = processSeconds({pipa, tool, score}, 2, &peak);
+        if (seconds < 0) {
+            state.SkipWithError("the tool did not refuse the score with exit status 2");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    unlink(score.c_str());
+    rmdir(folder);
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024;
+}
+BENCHMARK_CAPTURE(BM_OverLimitScoreRefused, notes, "notes")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OverLimitScoreRefused, check, "check")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OverLimitScoreRefused, timeline, "timeline")
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -1,23 +1,57 @@
 #include "stage/read_only_file.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 
 namespace stage {
 
 ReadOnlyFile::ReadOnlyFile(const std::string& path) {
-    stream_ = std::fopen(path.c_str(), "rb");
-    if (stream_ == nullptr)
+    // Without waiting: opening a pipe for reading waits until it has a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
         return;
     struct stat info {};
-    if (::fstat(::fileno(stream_), &info) == 0 && S_ISREG(info.st_mode))
-        size_ = static_cast<long long>(info.st_size);
+    if (::fstat(fd, &info) != 0) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        notRegular_ = true;
+        ::close(fd);
+        return;
+    }
+    // Reads of a regular file never wait; the stream reads as a blocking one.
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    stream_ = ::fdopen(fd, "rb");
+    if (stream_ == nullptr) {
+        const int why = errno;
+        ::close(fd);
+        errno = why;
+        return;
+    }
+    size_ = static_cast<long long>(info.st_size);
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
     unmap();
     if (stream_ != nullptr)
         std::fclose(stream_);
+}
+
+long long ReadOnlyFile::currentSize() const {
+    struct stat info {};
+    if (stream_ == nullptr || ::fstat(::fileno(stream_), &info) != 0)
+        return -1;
+    return static_cast<long long>(info.st_size);
 }
 
 const uint8_t* ReadOnlyFile::map() {
@@ -51,17 +85,21 @@ FILE* ReadOnlyFile::rewound() {
     return stream_;
 }
 
-bool ReadOnlyFile::readAll(std::vector<uint8_t>& out) {
+bool ReadOnlyFile::readAll(std::vector<uint8_t>& out, size_t maxBytes) {
     out.clear();
     if (rewound() == nullptr)
         return false;
-    if (size_ > 0)
-        out.reserve(static_cast<size_t>(size_));
+    if (size_ > 0) {
+        const unsigned long long known = static_cast<unsigned long long>(size_);
+        out.reserve(known < maxBytes ? static_cast<size_t>(known) : maxBytes);
+    }
     uint8_t buffer[65536];
-    for (;;) {
-        const size_t n = std::fread(buffer, 1, sizeof buffer, stream_);
+    // A file that grows while it is read still ends at maxBytes.
+    while (out.size() < maxBytes) {
+        const size_t wanted = std::min(sizeof buffer, maxBytes - out.size());
+        const size_t n = std::fread(buffer, 1, wanted, stream_);
         out.insert(out.end(), buffer, buffer + n);
-        if (n < sizeof buffer)
+        if (n < wanted)
             break;
     }
     if (std::ferror(stream_) != 0) {

@@ -31,7 +31,7 @@ std::vector<SpreadChord> spreadChords(const stage::Array* sorted, double framesP
         double lastStrike = -1;
         for (size_t i = begin; i < end; ++i) {
             const SongBook* record = sorted->at<SongBook>(i);
-            if (record->key <= 0)
+            if (record->key <= 0 || record->grace)
                 continue;
             chord.members.push_back(i);
             if (!record->tieStop)
@@ -45,6 +45,28 @@ std::vector<SpreadChord> spreadChords(const stage::Array* sorted, double framesP
         begin = end;
     }
     return chords;
+}
+
+std::vector<size_t> gracesStruckWithTheirNote(const stage::Array* sorted) {
+    std::vector<size_t> graces;
+    const size_t count = sorted->count();
+    for (size_t begin = 0; begin < count;) {
+        const float start = sorted->at<SongBook>(begin)->startTime;
+        size_t end = begin + 1;
+        while (end < count && sorted->at<SongBook>(end)->startTime == start) ++end;
+        bool mainNote = false;
+        for (size_t i = begin; i < end; ++i) {
+            const SongBook* record = sorted->at<SongBook>(i);
+            mainNote = mainNote || (record->key > 0 && !record->grace);
+        }
+        for (size_t i = begin; i < end && mainNote; ++i) {
+            const SongBook* record = sorted->at<SongBook>(i);
+            if (record->key > 0 && record->grace)
+                graces.push_back(i);
+        }
+        begin = end;
+    }
+    return graces;
 }
 
 }  // namespace pipa::tools

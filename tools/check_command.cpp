@@ -1,19 +1,15 @@
 // `pipa check FILE`: where the app plays a score differently from its notation,
 // measure by measure, for the people who write the scores.
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "stage/autorelease_pool.h"
-#include "stage/file_utils.h"
 #include "stage/log.h"
 #include "tools/check_report.h"
 #include "tools/check_score.h"
+#include "tools/score_file.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -26,19 +22,33 @@ const char kHelp[] =
     "  dropped     pitched notes outside keys 45 to 86 (MIDI note numbers, middle C\n"
     "              60), which the reader leaves out\n"
     "  tempo       measures played at another tempo than their marks say: the app\n"
-    "              keeps the first tempo mark it finds for the whole score\n"
+    "              keeps the first tempo mark it finds for the whole score. Tempi\n"
+    "              are quarter notes a minute: a metronome mark's beats a minute\n"
+    "              converted by its first beat unit and dots (dotted quarter = 100\n"
+    "              is 150)\n"
     "  transpose   a part for a transposing instrument: the app plays the written\n"
     "              pitches, not the sounding ones\n"
     "  repeat      a repeat that is not played out: the app plays straight through\n"
     "  ending      an ending that the app plays in turn with the others\n"
     "  jump        a D.C. or D.S. that the app does not follow\n"
-    "  practice    notes outside keys 57 to 81: the practice button is hidden\n"
+    "  practice    notes outside keys 57 to 81: the practice button is hidden (one\n"
+    "              finding for each run of consecutive measures)\n"
     "  chord       a chord whose notes the demonstration strikes one a frame (60\n"
-    "              frames a second) over more than 30 ms\n"
+    "              frames a second) over more than 30 ms (grace notes left out)\n"
+    "  grace       grace notes that take no time, struck with the note after them\n"
+    "              instead of before it\n"
+    "  grace-time  grace notes that take time: a slashed one without a duration\n"
+    "              takes 3/32 of a quarter's divisions (0.75 of a 32nd note at 256\n"
+    "              divisions), and the notes after it in its part come that much\n"
+    "              later, so the song grows longer\n"
     "  wheel-lost  a wheel-finger mark that reaches no struck note\n"
     "and, as it is written, where the wheel finger applies (wheel). A score marks\n"
     "the wheel finger with a direction whose other-direction text is WheelFinger,\n"
     "just before the note; it holds for that note only.\n"
+    "\n"
+    "First comes the key signature the reader takes (the first one with fifths;\n"
+    "without a mode it is major; without any, D major) and the key the strings name\n"
+    "their notes in (1=D: the names follow the first note's fifths).\n"
     "\n"
     "A summary follows: the notes and rests the app plays, the notes it drops, the\n"
     "duration (seconds from the first note to the end of the last one the\n"
@@ -46,15 +56,21 @@ const char kHelp[] =
     "named by their written number, or by their place in the part when they have\n"
     "none; a part is named (by its id) only in scores of several parts.\n"
     "\n"
-    "  --json     one JSON object per line instead: for each finding \"measure\" (its\n"
+    "  --json     one JSON object per line instead: first {\"kind\": \"key\",\n"
+    "             \"fifths\", \"mode\", \"written\" (whether the score writes it) and,\n"
+    "             when written, \"modeWritten\", \"measure\", \"number\", \"part\" (where\n"
+    "             it is read), then \"names\" (\"1=D\")}; for each finding \"measure\" (its\n"
     "             place in the part, from 1), \"number\" (its written number, when it\n"
     "             has one), \"part\" (the part's id, or its place from 1; absent when\n"
     "             the finding holds for every part), \"kind\" (as above), \"differs\"\n"
     "             (false for wheel only) and the kind's details: \"count\", \"keys\"\n"
-    "             (dropped, practice, chord, wheel; wheel-lost has a count only),\n"
-    "             \"through\", \"written\", \"played\" (tempo: the last measure of the\n"
-    "             run and the two tempi in quarter notes a minute), \"semitones\"\n"
-    "             (transpose: sounding minus written), \"from\", \"times\" (repeat),\n"
+    "             (dropped, practice (each key once), chord, grace, wheel; wheel-lost\n"
+    "             has a count only), \"through\" (tempo, practice: the last measure\n"
+    "             of the run), \"written\", \"played\" (tempo: the two tempi in\n"
+    "             quarter notes a minute), \"count\", \"units\", \"seconds\"\n"
+    "             (grace-time: the time they take, in 32nd notes and in seconds at\n"
+    "             the measure's tempo), \"semitones\" (transpose: sounding minus\n"
+    "             written), \"from\", \"times\" (repeat),\n"
     "             \"ending\" (its number), \"jump\" (D.C. or D.S.), \"spread\" (chord:\n"
     "             seconds from its first strike to its last); then {\"kind\":\n"
     "             \"summary\", \"plays\": \"as written\"|\"differently\"|\"not at all\",\n"
@@ -64,8 +80,9 @@ const char kHelp[] =
     "  -h, --help this text\n"
     "\n"
     "Exit 0 when the app plays the score as written, 1 when it plays it differently\n"
-    "or not at all (the score reads but has no note the app keeps), 2 for a usage\n"
-    "error or a score that does not read (one line on stderr). FILE is only read.\n";
+    "or not at all (the score reads but has no note the app keeps) or the check\n"
+    "failed, 2 for a usage error or a bad score file: one that cannot be read or is\n"
+    "refused (one line on stderr). FILE is only read.\n";
 
 int usageError(const std::string& what) {
     std::fprintf(stderr, "pipa check: %s; try 'pipa check --help'\n", what.c_str());
@@ -99,15 +116,13 @@ int runCheck(const std::vector<std::string>& args) {
     if (file.empty())
         return usageError("no FILE given");
 
-    std::error_code error;
-    if (!std::filesystem::exists(file, error))
-        return usageError(file + ": no such file");
-    if (std::filesystem::is_directory(file, error))
-        return usageError(file + ": a folder, not a file");
+    // Refused at once, as every tool refuses it, before anything is read.
+    if (const std::string refusal = pipa::tools::scoreFileRefusal(file); !refusal.empty())
+        return usageError(file + ": " + refusal);
     std::vector<uint8_t> bytes;
-    errno = 0;
-    if (!stage::FileUtils::getInstance().getDataFromFile(file, bytes))
-        return usageError(file + ": cannot be read (" + std::strerror(errno) + ")");
+    std::string problem;
+    if (!pipa::tools::readScoreFileBytes(file, bytes, problem))
+        return usageError(file + ": " + problem);
 
     stage::setPlatformLogMuted(!verbose);
     const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
@@ -115,7 +130,7 @@ int runCheck(const std::vector<std::string>& args) {
     if (check.faulty) {
         std::fprintf(stderr, "pipa check: %s: cannot check it, a fault of pipa check: %s\n",
                      file.c_str(), check.problem.c_str());
-        return 2;
+        return 1;
     }
     if (!check.readable())
         return usageError(file + ": not a readable score: " + check.problem);

@@ -3,12 +3,14 @@
 #include <tinyxml2.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cstring>
 #include <set>
 #include <string>
 #include <tuple>
 
 #include "core/score/score_numbers.h"
+#include "core/score/tempo_marks.h"
 
 using tinyxml2::XMLElement;
 
@@ -36,7 +38,7 @@ std::vector<std::vector<const XMLElement*>> measuresByPart(const XMLElement* roo
 }
 
 int tempoOfSound(const char* tempoText) {
-    const int tempo = truncateToInt(readScoreDouble(tempoText) + 0.5);
+    const int tempo = soundTempo(tempoText);
     return tempo > 0 ? tempo : 0;
 }
 
@@ -48,9 +50,7 @@ int tempoOfDirection(const XMLElement* direction) {
         return tempoOfSound(tempoText);
     const XMLElement* type = direction->FirstChildElement("direction-type");
     const XMLElement* metronome = type != nullptr ? type->FirstChildElement("metronome") : nullptr;
-    const XMLElement* perMinute =
-        metronome != nullptr ? metronome->FirstChildElement("per-minute") : nullptr;
-    const int tempo = perMinute != nullptr ? readScoreInt(textOf(perMinute)) : 0;
+    const int tempo = metronome != nullptr ? metronomeTempo(metronome) : 0;
     return tempo > 0 ? tempo : 0;
 }
 
@@ -136,6 +136,70 @@ std::vector<int> writtenTempoByMeasure(const XMLElement* root) {
         }
     }
     return written;
+}
+
+WrittenKey firstWrittenKey(const XMLElement* root) {
+    WrittenKey written;
+    int partIndex = 0;
+    for (const auto& part : measuresByPart(root)) {
+        for (size_t index = 0; index < part.size(); ++index) {
+            const XMLElement* attributes = part[index]->FirstChildElement("attributes");
+            const XMLElement* key =
+                attributes != nullptr ? attributes->FirstChildElement("key") : nullptr;
+            const XMLElement* fifths = key != nullptr ? key->FirstChildElement("fifths") : nullptr;
+            if (fifths == nullptr)
+                continue;
+            written.found = true;
+            written.place = MeasurePlace{partIndex, static_cast<int>(index) + 1};
+            written.fifths = readScoreInt(textOf(fifths));
+            const XMLElement* mode = key->FirstChildElement("mode");
+            written.modeWritten = mode != nullptr;
+            written.mode = mode != nullptr ? textOf(mode) : "major";
+            return written;
+        }
+        ++partIndex;
+    }
+    return written;
+}
+
+std::map<MeasurePlace, GraceTime> graceTimes(const XMLElement* root) {
+    std::map<MeasurePlace, GraceTime> times;
+    // As the reader keeps them: for the whole document, from 256, changed by
+    // a measure's first attributes.
+    float divisions = 256;
+    int partIndex = 0;
+    for (const auto& part : measuresByPart(root)) {
+        for (size_t index = 0; index < part.size(); ++index) {
+            const XMLElement* attributes = part[index]->FirstChildElement("attributes");
+            const XMLElement* divisionsElement =
+                attributes != nullptr ? attributes->FirstChildElement("divisions") : nullptr;
+            if (divisionsElement != nullptr && divisionsElement->GetText() != nullptr) {
+                const double value = readScoreDouble(divisionsElement->GetText());
+                if (value > 0)
+                    divisions = static_cast<float>(std::min<double>(value, FLT_MAX));
+            }
+            const int slashedDivisions =
+                truncateToInt(static_cast<double>(divisions) * 3 * 0.03125);
+            for (const XMLElement* note = part[index]->FirstChildElement("note"); note != nullptr;
+                 note = note->NextSiblingElement("note")) {
+                const XMLElement* grace = note->FirstChildElement("grace");
+                if (grace == nullptr || note->FirstChildElement("chord") != nullptr)
+                    continue;
+                const XMLElement* duration = note->FirstChildElement("duration");
+                const int length = duration != nullptr         ? readScoreInt(textOf(duration))
+                                   : grace->Attribute("slash") ? slashedDivisions
+                                                               : 0;
+                const float units = static_cast<float>(length) * 8.0f / divisions;
+                if (!(units > 0))
+                    continue;
+                GraceTime& time = times[MeasurePlace{partIndex, static_cast<int>(index) + 1}];
+                time.count += 1;
+                time.units += static_cast<double>(units);
+            }
+        }
+        ++partIndex;
+    }
+    return times;
 }
 
 void appendFormFindings(const XMLElement* root, std::vector<Finding>& findings) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/audio/pipa_audio_types.h"
 #include "tools/json_text.h"
 
 namespace pipa::tools {
@@ -22,6 +23,19 @@ std::string joined(const std::vector<int>& values) {
 
 std::string plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// At most `digits` decimals, without trailing zeros: 0.75, 1.5, 3.
+std::string decimal(double value, int digits) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", digits, value);
+    std::string out = text;
+    if (out.find('.') != std::string::npos) {
+        out.erase(out.find_last_not_of('0') + 1);
+        if (out.back() == '.')
+            out.pop_back();
+    }
+    return out;
 }
 
 std::string keyList(const std::vector<int>& keys) {
@@ -83,6 +97,15 @@ std::string findingText(const ScoreCheck& check, const Finding& f) {
                    ") struck over " +
                    std::to_string(static_cast<int>(std::lround(f.spreadSeconds * 1000))) +
                    " ms, one note a frame";
+        case FindingKind::Grace:
+            return plural(f.count, "grace note", "grace notes") + " (" + keyList(f.keys) +
+                   ") struck with the note after " + (f.count == 1 ? "it" : "them") +
+                   ", not before it";
+        case FindingKind::GraceTime:
+            return plural(f.count, "grace note takes", "grace notes take") + " " +
+                   decimal(f.delayUnits, 3) + " 32nd notes (" + decimal(f.delaySeconds, 3) +
+                   " s): the notes after " + (f.count == 1 ? "it" : "them") +
+                   " in the part come that much later";
         case FindingKind::WheelLost:
             return plural(f.count, "wheel-finger mark reaches", "wheel-finger marks reach") +
                    " no struck note (write other-direction \"WheelFinger\" just before the note)";
@@ -90,6 +113,56 @@ std::string findingText(const ScoreCheck& check, const Finding& f) {
             return "wheel finger on " + keyList(f.keys);
     }
     return "";
+}
+
+// The tonic of a key signature in a mode, as "E♭"; empty for a mode without
+// a known tonic or more than double sharps or flats.
+std::string tonicName(int fifths, const std::string& mode) {
+    static const struct {
+        const char* mode;
+        int fifthsAboveMajor;
+    } kModes[] = {{"major", 0},    {"ionian", 0},  {"minor", 3},      {"aeolian", 3}, {"dorian", 2},
+                  {"phrygian", 4}, {"lydian", -1}, {"mixolydian", 1}, {"locrian", 5}};
+    for (const auto& known : kModes) {
+        if (mode != known.mode)
+            continue;
+        if (fifths < -20 || fifths > 20)
+            return "";
+        // Places on the line of fifths from F: F C G D A E B, then each again
+        // a sharp higher (or a flat lower).
+        const int place = fifths + known.fifthsAboveMajor + 1;
+        const int letter = ((place % 7) + 7) % 7;
+        const int sharps = (place - letter) / 7;
+        static const char* const kAccidentals[] = {"𝄫", "♭", "", "♯", "𝄪"};
+        if (sharps < -2 || sharps > 2)
+            return "";
+        return std::string(1, "FCGDAEB"[letter]) + kAccidentals[sharps + 2];
+    }
+    return "";
+}
+
+// The key the strings name their notes in, in numbered notation: "1=♭B".
+std::string namesKeyText(int fifths) {
+    static const char* const kNames[kPipaKeySigCount] = {"D", "C", "E", "F", "G", "A", "B", "♭B"};
+    return std::string("1=") + kNames[keySigForFifths(fifths)];
+}
+
+std::string keyText(const ScoreCheck& check) {
+    const KeyReading& key = check.key;
+    const std::string tonic = tonicName(key.fifths, key.mode);
+    std::string text = tonic.empty()
+                           ? "fifths " + std::to_string(key.fifths) + ", mode '" + key.mode + "'"
+                           : tonic + " " + key.mode + ", fifths " + std::to_string(key.fifths);
+    if (!key.written) {
+        text = "none written, read as " + text;
+    } else {
+        std::string place;
+        if (check.partIds.size() > 1)
+            place = "part " + partName(check, key.part) + ", ";
+        place += "measure " + measureName(check, key.part, key.measure);
+        text += " (" + place + (key.modeWritten ? "" : ", no mode: read as major") + ")";
+    }
+    return "key: " + text + "; notes are named in " + namesKeyText(key.fifths);
 }
 
 // Seconds to the millisecond; a score's times are finite (the reader refuses others).
@@ -133,9 +206,17 @@ void printFindingJson(const ScoreCheck& check, const Finding& f, std::FILE* out)
     line.string("kind", findingKindName(f.kind)).boolean("differs", isDifference(f.kind));
     switch (f.kind) {
         case FindingKind::Dropped:
-        case FindingKind::Practice:
+        case FindingKind::Grace:
         case FindingKind::Wheel:
             line.number("count", f.count).numbers("keys", f.keys);
+            break;
+        case FindingKind::Practice:
+            line.number("through", f.through).number("count", f.count).numbers("keys", f.keys);
+            break;
+        case FindingKind::GraceTime:
+            line.number("count", f.count)
+                .field("units", decimal(f.delayUnits, 3))
+                .field("seconds", jsonSeconds(f.delaySeconds));
             break;
         case FindingKind::Tempo:
             line.number("through", f.through)
@@ -175,6 +256,7 @@ const char* checkVerdict(const ScoreCheck& check) {
 }
 
 void printCheckText(const ScoreCheck& check, std::FILE* out) {
+    std::fprintf(out, "%s\n", keyText(check).c_str());
     for (const Finding& f : check.findings)
         std::fprintf(out, "%s: %s\n", placeText(check, f).c_str(), findingText(check, f).c_str());
     std::fprintf(
@@ -198,6 +280,21 @@ void printCheckText(const ScoreCheck& check, std::FILE* out) {
 }
 
 void printCheckJson(const ScoreCheck& check, std::FILE* out) {
+    JsonLine key;
+    key.string("kind", "key")
+        .number("fifths", check.key.fifths)
+        .string("mode", check.key.mode)
+        .boolean("written", check.key.written);
+    if (check.key.written) {
+        key.boolean("modeWritten", check.key.modeWritten).number("measure", check.key.measure);
+        const auto& numbers = check.measureNumbers[static_cast<size_t>(check.key.part)];
+        const size_t index = static_cast<size_t>(check.key.measure - 1);
+        if (index < numbers.size() && !numbers[index].empty())
+            key.string("number", numbers[index]);
+        if (check.partIds.size() > 1)
+            key.string("part", partName(check, check.key.part));
+    }
+    key.string("names", namesKeyText(check.key.fifths)).print(out);
     for (const Finding& f : check.findings) printFindingJson(check, f, out);
     JsonLine()
         .string("kind", "summary")

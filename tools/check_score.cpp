@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -23,6 +24,7 @@ namespace {
 
 constexpr int kLowestPracticeKey = 57;
 constexpr int kHighestPracticeKey = 81;
+constexpr int kUnmarkedTempo = 120;  // the reader's tempo before any mark
 const char* const kWheelFinger = "WheelFinger";
 
 // "XML_ERROR_MISMATCHED_ELEMENT" reads as "mismatched element".
@@ -81,6 +83,25 @@ void appendNoteFindings(FindingKind kind, const std::map<MeasurePlace, std::vect
         finding.keys = list;
         finding.count = static_cast<int>(list.size());
         findings.push_back(std::move(finding));
+    }
+}
+
+// Notes outside the practice range, a finding for each run of consecutive
+// measures of a part: every key once, in the order they come.
+void appendPracticeFindings(const std::map<MeasurePlace, std::vector<int>>& keys,
+                            std::vector<Finding>& findings) {
+    Finding* run = nullptr;
+    for (const auto& [place, list] : keys) {
+        if (run == nullptr || run->part != place.part || run->through + 1 != place.measure) {
+            findings.push_back(placedFinding(FindingKind::Practice, place));
+            run = &findings.back();
+        }
+        run->through = place.measure;
+        run->count += static_cast<int>(list.size());
+        for (int key : list) {
+            if (std::find(run->keys.begin(), run->keys.end(), key) == run->keys.end())
+                run->keys.push_back(key);
+        }
     }
 }
 
@@ -169,6 +190,44 @@ void appendChordFindings(const stage::Array* sorted, const LocatedNotes& located
     }
 }
 
+void readKey(const XMLElement* root, const stage::Array* sorted, KeyReading& key) {
+    const WrittenKey written = firstWrittenKey(root);
+    key.written = written.found;
+    key.modeWritten = written.modeWritten;
+    key.part = written.place.part;
+    key.measure = written.place.measure;
+    key.fifths = written.fifths;
+    key.mode = written.mode;
+    if (sorted->count() > 0) {
+        const SongBook* first = sorted->at<SongBook>(0);
+        key.fifths = first->fifths;
+        key.mode = first->mode;
+    }
+}
+
+void appendGraceFindings(const XMLElement* root, const stage::Array* sorted,
+                         const LocatedNotes& located,
+                         const std::map<MeasurePlace, int>& playedTempo,
+                         std::vector<Finding>& findings) {
+    std::map<MeasurePlace, std::vector<int>> struckTogether;
+    for (size_t index : gracesStruckWithTheirNote(sorted))
+        struckTogether[located.recordPlaces[index]].push_back(sorted->at<SongBook>(index)->key);
+    appendNoteFindings(FindingKind::Grace, struckTogether, findings);
+
+    for (const auto& [place, time] : graceTimes(root)) {
+        // The tempo of the measure's records, else of the part's records before.
+        int tempo = kUnmarkedTempo;
+        auto played = playedTempo.upper_bound(MeasurePlace{place.part, place.measure});
+        if (played != playedTempo.begin() && std::prev(played)->first.part == place.part)
+            tempo = std::prev(played)->second;
+        Finding finding = placedFinding(FindingKind::GraceTime, place);
+        finding.count = time.count;
+        finding.delayUnits = time.units;
+        finding.delaySeconds = time.units * 60.0 / tempo * 0.125;
+        findings.push_back(std::move(finding));
+    }
+}
+
 void findDifferences(const XMLElement* root, const stage::Array* sorted,
                      const LocatedNotes& located, ScoreCheck& check) {
     std::vector<Finding>& findings = check.findings;
@@ -191,7 +250,7 @@ void findDifferences(const XMLElement* root, const stage::Array* sorted,
         if (!record->tieStop && record->technique == kWheelFinger)
             wheel[place].push_back(record->key);
     }
-    appendNoteFindings(FindingKind::Practice, outsidePractice, findings);
+    appendPracticeFindings(outsidePractice, findings);
     appendNoteFindings(FindingKind::Wheel, wheel, findings);
 
     for (const auto& [place, marks] : wheelFingerMarks(root)) {
@@ -209,6 +268,7 @@ void findDifferences(const XMLElement* root, const stage::Array* sorted,
     appendFormFindings(root, findings);
     appendTransposeFindings(root, findings);
     appendChordFindings(sorted, located, findings);
+    appendGraceFindings(root, sorted, located, playedTempo, findings);
 
     std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
         return std::make_tuple(a.measure, a.part, static_cast<int>(a.kind)) <
@@ -236,6 +296,10 @@ const char* findingKindName(FindingKind kind) {
             return "practice";
         case FindingKind::Chord:
             return "chord";
+        case FindingKind::Grace:
+            return "grace";
+        case FindingKind::GraceTime:
+            return "grace-time";
         case FindingKind::WheelLost:
             return "wheel-lost";
         case FindingKind::Wheel:
@@ -292,6 +356,7 @@ ScoreCheck checkScore(const std::vector<uint8_t>& bytes) {
                 break;
             }
             readLayout(root, check);
+            readKey(root, sorted, check.key);
             findDifferences(root, sorted, located, check);
             for (stage::Ref* object : *sorted) {
                 const int key = static_cast<SongBook*>(object)->key;

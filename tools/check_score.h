@@ -20,6 +20,8 @@ enum class FindingKind {
     Jump,       // a da capo or dal segno that is not followed
     Practice,   // notes outside the practice range: the practice button is hidden
     Chord,      // a chord struck one note per frame over more than 30 ms
+    Grace,      // grace notes struck with their main note, not before it
+    GraceTime,  // grace notes that take time: the notes after them come later
     WheelLost,  // a wheel-finger mark that reaches no note
     Wheel,      // a note played with the wheel finger
 };
@@ -31,9 +33,10 @@ struct Finding {
     FindingKind kind = FindingKind::Dropped;
     int part = -1;            // index into ScoreCheck::partIds; -1 for every part
     int measure = 0;          // ordinal within the part, from 1
-    int through = 0;          // last measure of a range (Tempo); otherwise `measure`
-    std::vector<int> keys;    // Dropped, Practice, Chord, Wheel
-    int count = 0;            // notes (Dropped, Practice, Chord, Wheel) or marks (WheelLost)
+    int through = 0;          // last measure of a range (Tempo, Practice); else `measure`
+    std::vector<int> keys;    // Dropped, Practice (each key once), Chord, Grace, Wheel
+    int count = 0;            // notes (Dropped, Practice, Chord, Grace, GraceTime, Wheel)
+                              // or marks (WheelLost)
     int writtenTempo = 0;     // Tempo
     int playedTempo = 0;      // Tempo
     int semitones = 0;        // Transpose: sounding minus written
@@ -41,6 +44,19 @@ struct Finding {
     int repeatTimes = 0;      // Repeat: how often the section is written to be played
     std::string label;        // Ending: its number text; Jump: "D.C." or "D.S."
     float spreadSeconds = 0;  // Chord: first to last strike
+    double delayUnits = 0;    // GraceTime: 32nd notes the notes after them come later
+    double delaySeconds = 0;  // GraceTime: the same in seconds, at the measure's tempo
+};
+
+// The key signature as the app reads it: the note names follow the fifths of
+// the first note.
+struct KeyReading {
+    int fifths = 2;
+    std::string mode = "major";
+    bool written = false;      // the score writes a key with fifths
+    bool modeWritten = false;  // that key has a mode; without one it is major
+    int part = 0;              // where the key is written: part index, from 0
+    int measure = 0;           // and measure ordinal, from 1
 };
 
 struct ScoreCheck {
@@ -54,6 +70,7 @@ struct ScoreCheck {
     // Per part, the measures' written numbers ("" when absent), by ordinal - 1.
     std::vector<std::vector<std::string>> measureNumbers;
     std::vector<Finding> findings;  // by measure, then part, then kind
+    KeyReading key;
 
     int notes = 0;  // pitched records the app keeps
     int rests = 0;

@@ -14,6 +14,7 @@
 
 #include "hostsim/server/launcher/content_server_process.h"
 #include "tools/desktop_host_runner.h"
+#include "tools/score_file.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -84,8 +85,10 @@ bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
         std::fprintf(stderr, "pipa demo: --content %s: not a folder\n", out.content.c_str());
         return false;
     }
-    if (!out.songFile.empty() && (::stat(out.songFile.c_str(), &st) != 0 || !S_ISREG(st.st_mode))) {
-        std::fprintf(stderr, "pipa demo: --song-file %s: no such file\n", out.songFile.c_str());
+    const std::string refusal =
+        out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "pipa demo: --song-file %s: %s\n", out.songFile.c_str(), refusal.c_str());
         return false;
     }
     if (!out.songFile.empty() && !out.server.empty()) {

@@ -27,17 +27,20 @@ const char kHelp[] =
     "  key         MIDI note number of the sounding pitch (middle C = 60); -1 for\n"
     "              a rest\n"
     "  staff       staff number within the part (1 = upper)\n"
-    "  tempo       quarter notes per minute in force at the note\n"
+    "  tempo       quarter notes per minute in force at the note: 120 until the\n"
+    "              score's first tempo mark, that one from its measure on (a\n"
+    "              metronome mark's beats converted to quarters by its beat unit)\n"
     "  position    start from the beginning of the part, in 32nd notes\n"
     "  duration    notated length, in 32nd notes\n"
     "  startTime   start in seconds from the beginning of the score (0). A note\n"
     "              at T is struck at clock T by `pipa timeline`, T + 1 s after its\n"
     "              start, and sounds at --at T+1 in `pipa snapshot --song`\n"
     "  endTime     end in seconds, on the same base\n"
-    "  mode        the key signature's mode text\n"
+    "  mode        the key signature's mode text (\"major\" for a key without one)\n"
     "  technique   direction text the note takes from the score; \"WheelFinger\" is\n"
     "              the wheel-finger (tremolo) mark, see below\n"
-    "  fifths      the key signature: sharps positive, flats negative\n"
+    "  fifths      the key signature: sharps positive, flats negative (the score's\n"
+    "              first key with fifths; 2 before it and without any)\n"
     "  arpeggiate, grace, tieStart, tieStop   notation flags\n"
     "  measure     the measure the record came from: 1 for its part's first,\n"
     "              counting the part's measures in order (passages use it)\n"
@@ -55,10 +58,10 @@ const char kHelp[] =
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
-    "Exit status: 0 when the reader made records; 1 when the score did not load,\n"
-    "has no part or gave no record (one line on stderr says why; the summary line\n"
-    "is printed only for a score that loaded); 2 for a usage error. FILE is only\n"
-    "read, never changed.\n";
+    "Exit status: 0 when the reader made records; 1 when it made none (one line on\n"
+    "stderr says why); 2 for a usage error or a bad score file: one that cannot be\n"
+    "read or is refused (one line on stderr says why). The summary line is printed\n"
+    "for every score that loaded. FILE is only read, never changed.\n";
 
 
 // Nine significant digits give back the same float when read again.
@@ -92,7 +95,7 @@ int runNotes(const std::vector<std::string>& args) {
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
-    if (!line.inputFile(file))
+    if (!line.inputScore(file))
         return 2;
     // stderr carries the tool's one failure line unless the log is asked for.
     stage::setPlatformLogMuted(!line.has("--verbose"));
@@ -111,7 +114,7 @@ int runNotes(const std::vector<std::string>& args) {
     if (outcome == ScoreReadOutcome::Read)
         return 0;
     std::fprintf(stderr, "pipa notes: %s: %s\n", file.c_str(), score.problem().c_str());
-    return 1;
+    return score.failureStatus();
 }
 
 const pipa::tools::Registration kNotes({"notes",

@@ -13,6 +13,7 @@
 
 #include "hostsim/server/launcher/content_server_process.h"
 #include "tools/desktop_host_runner.h"
+#include "tools/score_file.h"
 #include "tools/subcommand.h"
 
 namespace {
@@ -89,8 +90,10 @@ bool readArgs(const std::vector<std::string>& args, PlayArgs& out) {
         std::fprintf(stderr, "pipa play: --content %s: not a folder\n", out.content.c_str());
         return false;
     }
-    if (!out.songFile.empty() && !isFile(out.songFile)) {
-        std::fprintf(stderr, "pipa play: --song-file %s: no such file\n", out.songFile.c_str());
+    const std::string refusal =
+        out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "pipa play: --song-file %s: %s\n", out.songFile.c_str(), refusal.c_str());
         return false;
     }
     if (!out.songFile.empty() && !out.server.empty()) {

@@ -53,9 +53,10 @@ const char* const kHelp =
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
-    "Exit status: 0 when the practice was completed; 1 when the score cannot be\n"
-    "played (one line on stderr says why) or a tip was not accepted; 2 for a\n"
-    "usage error. FILE is only read, never changed.\n";
+    "Exit status: 0 when the practice was completed; 1 when the score reads but\n"
+    "has nothing to play, or a tip was not accepted; 2 for a usage error or a bad\n"
+    "score file (one that cannot be read or is refused). One line on stderr says\n"
+    "why. FILE is only read, never changed.\n";
 
 constexpr int kPositionFinger = 1;
 constexpr int kWheelFinger = 2;
@@ -80,7 +81,7 @@ int runPractice(const std::vector<std::string>& args) {
     if (!line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
         !line.intValue("--seed", 0, 1 << 30, seed) ||
         !line.numberValue("--mistakes", 0, 1, "a share from 0 to 1", mistakes) ||
-        !line.inputFile(file))
+        !line.inputScore(file))
         return 2;
     if (line.has("--trainer") &&
         (std::sscanf(line.value("--trainer").c_str(), "%f:%f:%f", &trainer[0], &trainer[1],
@@ -95,7 +96,7 @@ int runPractice(const std::vector<std::string>& args) {
 
     pipa::tools::UserScore score;
     if (!score.readToPlay("pipa practice", file))
-        return 1;
+        return score.failureStatus();
     pipa::tools::SongSession session;
     if (!session.start("pipa practice"))
         return 1;

@@ -47,9 +47,10 @@ const char* const kHelp =
     "  --verbose             also print the engine's log lines on stderr\n"
     "  -h, --help            print this help\n"
     "\n"
-    "Exit status: 0 when the picture was written; 1 when the score cannot be played\n"
-    "(one line on stderr says why) or the picture could not be made or written; 2\n"
-    "for a usage error. FILE is only read, never changed.\n";
+    "Exit status: 0 when the picture was written; 1 when the score reads but has\n"
+    "nothing to play, or the picture could not be made or written; 2 for a usage\n"
+    "error or a bad score file (one that cannot be read or is refused). One line\n"
+    "on stderr says why. FILE is only read, never changed.\n";
 
 // "WxH" with whole numbers of pixels from 1 to 8192.
 bool parseFrameSize(const std::string& text, int& width, int& height) {
@@ -89,7 +90,7 @@ int runSnapshot(const std::vector<std::string>& args) {
         return line.usageError("--mode needs --song");
     if (mode == "practice" && line.has("--at"))
         return line.usageError("--at does not apply to --mode practice");
-    if (!line.outputFile(out) || (line.has("--song") && !line.inputFile(song)))
+    if (!line.outputFile(out) || (line.has("--song") && !line.inputScore(song)))
         return 2;
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
@@ -111,7 +112,7 @@ int runSnapshot(const std::vector<std::string>& args) {
 
     pipa::tools::UserScore score;
     if (!score.readToPlay("pipa snapshot", song))
-        return 1;
+        return score.failureStatus();
     pipa::tools::SongSession session;
     if (!session.start("pipa snapshot", width, height, edge))
         return 1;

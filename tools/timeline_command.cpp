@@ -54,9 +54,10 @@ const char* const kHelp =
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
-    "Exit status: 0 when the demonstration ended; 1 when the score cannot be\n"
-    "played (one line on stderr says why) or the run failed; 2 for a usage error.\n"
-    "FILE is only read, never changed.\n";
+    "Exit status: 0 when the demonstration ended; 1 when the score reads but has\n"
+    "nothing to play, or the run failed; 2 for a usage error or a bad score file\n"
+    "(one that cannot be read or is refused). One line on stderr says why. FILE is\n"
+    "only read, never changed.\n";
 
 int runTimeline(const std::vector<std::string>& args) {
     pipa::tools::ToolCommandLine line("pipa timeline",
@@ -70,7 +71,7 @@ int runTimeline(const std::vector<std::string>& args) {
         !line.numberValue("--rate", MainPlayScene::kMinPlaybackRate,
                           MainPlayScene::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
         !line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
-        !line.inputFile(file))
+        !line.inputScore(file))
         return 2;
     if (line.has("--passes") && !line.has("--loop"))
         return line.usageError("--passes needs --loop");
@@ -78,7 +79,7 @@ int runTimeline(const std::vector<std::string>& args) {
 
     pipa::tools::UserScore score;
     if (!score.readToPlay("pipa timeline", file))
-        return 1;
+        return score.failureStatus();
     pipa::tools::SongSession session;
     if (!session.start("pipa timeline"))
         return 1;

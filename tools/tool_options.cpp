@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "tools/score_file.h"
+
 namespace pipa::tools {
 
 namespace {
@@ -139,24 +141,12 @@ bool ToolCommandLine::choiceValue(const std::string& option,
     return true;
 }
 
-bool ToolCommandLine::inputFile(const std::string& path) const {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) {
-        usageError(path + ": no such file");
-        return false;
-    }
-    if (std::filesystem::is_directory(status)) {
-        usageError(path + ": a folder, not a file");
-        return false;
-    }
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        usageError(path + ": cannot be read (" + std::strerror(errno) + ")");
-        return false;
-    }
-    std::fclose(file);
-    return true;
+bool ToolCommandLine::inputScore(const std::string& path) const {
+    const std::string refusal = scoreFileRefusal(path);
+    if (refusal.empty())
+        return true;
+    usageError(path + ": " + refusal);
+    return false;
 }
 
 bool ToolCommandLine::outputFile(const std::string& path) const {

@@ -37,8 +37,9 @@ public:
     bool choiceValue(const std::string& option, const std::vector<std::string>& choices,
                      std::string& out) const;
 
-    // A score or other file to read: it exists, is no folder and opens.
-    bool inputFile(const std::string& path) const;
+    // A score file to read: false after its one line when every tool would
+    // refuse it unread (see scoreFileRefusal).
+    bool inputScore(const std::string& path) const;
     // A file to write: no folder, in a folder that exists.
     bool outputFile(const std::string& path) const;
 

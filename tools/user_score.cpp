@@ -3,18 +3,15 @@
 #include <tinyxml2.h>
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "core/score/score_text.h"
 #include "stage/array.h"
 #include "stage/autorelease_pool.h"
-#include "stage/file_utils.h"
 #include "stage/log.h"
-#include "stage/read_only_file.h"
+#include "tools/score_file.h"
 
 namespace pipa::tools {
 
@@ -59,8 +56,7 @@ int pitchedNotes(const std::string& path) {
     std::vector<uint8_t> bytes;
     std::string ignored;
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!stage::FileUtils::getInstance().getDataFromFile(path, bytes) ||
-        !prepareScoreText(bytes, ignored) ||
+    if (!readScoreFileBytes(path, bytes, ignored) || !prepareScoreText(bytes, ignored) ||
         document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
             tinyxml2::XML_SUCCESS ||
         document.RootElement() == nullptr) {
@@ -105,9 +101,10 @@ UserScore::~UserScore() {
 }
 
 void UserScore::read(const std::string& path) {
-    if (!stage::ReadOnlyFile(path).isOpen()) {
+    const std::string refusal = scoreFileRefusal(path);
+    if (!refusal.empty()) {
         outcome_ = ScoreReadOutcome::NotLoaded;
-        problem_ = std::string("cannot be read (") + std::strerror(errno) + ")";
+        problem_ = refusal;
         return;
     }
     // The reader's log line says why it gave up; the tool says it in its own line.
@@ -142,6 +139,10 @@ void UserScore::read(const std::string& path) {
         default:
             problem_ = why.empty() ? "not read" : "not read (" + why + ")";
     }
+}
+
+bool UserScore::isBadFile() const {
+    return outcome_ != ScoreReadOutcome::Read && outcome_ != ScoreReadOutcome::NoRecords;
 }
 
 bool UserScore::readToPlay(const char* tool, const std::string& path) {

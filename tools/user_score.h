@@ -11,8 +11,7 @@ class Array;
 namespace pipa::tools {
 
 // A score file named on a tool's command line, read by the app's own reader
-// from its bytes, so the user's file is never touched (the reader deletes a
-// file it cannot read).
+// through readScoreFile, which never changes or deletes the file.
 class UserScore {
 public:
     UserScore();
@@ -34,6 +33,13 @@ public:
     // Why the score is not playable, as one line without the file name;
     // empty when it is.
     const std::string& problem() const { return problem_; }
+    // Not read, or refused: missing, no regular file, too large, no XML, no
+    // part, or times that are no numbers. A score that reads but has nothing
+    // to play is no bad file.
+    bool isBadFile() const;
+    // The exit status of a tool that cannot go on with this score: 2 for a
+    // bad file, 1 for one that reads but cannot be played.
+    int failureStatus() const { return isBadFile() ? 2 : 1; }
 
 private:
     stage::Array* notes_;

@@ -16,6 +16,30 @@ enum PipaKeySig : int {
 
 constexpr int kPipaKeySigCount = 8;
 
+// The key a song's note names follow, from its key signature's fifths: the
+// keys the names can be shown in; any other signature is named in D.
+constexpr PipaKeySig keySigForFifths(int fifths) {
+    switch (fifths) {
+        case -3:
+        case -2:
+            return PipaKeySigBb;
+        case -1:
+            return PipaKeySigF;
+        case 0:
+            return PipaKeySigC;
+        case 1:
+            return PipaKeySigG;
+        case 3:
+            return PipaKeySigA;
+        case 4:
+            return PipaKeySigE;
+        case 5:
+            return PipaKeySigB;
+        default:
+            return PipaKeySigD;
+    }
+}
+
 // The timbre chosen in the host's settings. Nothing in the core interprets
 // it; it is kept so the value survives, whatever integer the host sends.
 enum PipaTone : int {

@@ -18,29 +18,6 @@ const char* const kStepPauseKey = "pauseAutoPlay";
 const char* const kWheelFinger = "WheelFinger";
 constexpr float kResumeInterval = 0.016f;
 
-// The note names follow the song's key signature, read from its first note.
-int keySigForFifths(int fifths) {
-    switch (fifths) {
-        case -3:
-        case -2:
-            return PipaKeySigBb;
-        case -1:
-            return PipaKeySigF;
-        case 0:
-            return PipaKeySigC;
-        case 1:
-            return PipaKeySigG;
-        case 3:
-            return PipaKeySigA;
-        case 4:
-            return PipaKeySigE;
-        case 5:
-            return PipaKeySigB;
-        default:
-            return PipaKeySigD;
-    }
-}
-
 bool isRestOrTie(const SongBook* note) {
     return note->tieStop || note->key <= 0;
 }
@@ -124,6 +101,7 @@ void MainPlayScene::notesAutoPlay(stage::Array* list) {
     for (int& segment : halfPressedSegment) segment = -1;
     isAutoPlaying = true;
     const SongBook* first = noteAt(0);
+    // The note names follow the song's key signature, read from its first note.
     songKeySig = keySigForFifths(first != nullptr ? first->fifths : 2);
     refreshNoteNums(songKeySig);
     setPlayToggleIndex(1);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "core/score/exchange_sort.h"
@@ -36,11 +37,18 @@ bool loadDocument(std::vector<uint8_t>& bytes, tinyxml2::XMLDocument& document) 
     return true;
 }
 
+bool tooLarge(long long size, size_t limit) {
+    if (size <= static_cast<long long>(limit))
+        return false;
+    stage::log("score not read: %lld bytes, over the %zu a score may have", size, limit);
+    return true;
+}
+
 // A file whose text needs no preparing goes to the reader straight from the
 // file, as the reader would load it alone: the reading then never holds a
 // copy of the text beside the reader's own.
-bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document,
-                      size_t& textBytes) {
+ScoreReadOutcome loadFileDocument(stage::ReadOnlyFile& file, size_t limit,
+                                  tinyxml2::XMLDocument& document, size_t& textBytes) {
     const uint8_t* text = file.map();
     ScoreTextState state = ScoreTextState::NeedsPreparing;
     std::string problem;
@@ -50,30 +58,30 @@ bool loadFileDocument(stage::ReadOnlyFile& file, tinyxml2::XMLDocument& document
     }
     if (state == ScoreTextState::Refused) {
         stage::log("score not read: %s", problem.c_str());
-        return false;
+        return ScoreReadOutcome::NotLoaded;
     }
+    // The XML reader reads a file to the end it has when it loads it: a file
+    // that changed its size since it was looked through is read here instead,
+    // never past the limit.
+    if (state == ScoreTextState::Ready && file.currentSize() != file.size())
+        state = ScoreTextState::NeedsPreparing;
     if (state == ScoreTextState::NeedsPreparing) {
         std::vector<uint8_t> bytes;
-        if (!file.readAll(bytes)) {
+        if (!file.readAll(bytes, limit < SIZE_MAX ? limit + 1 : limit)) {
             stage::log("score not read: the file could not be read");
-            return false;
+            return ScoreReadOutcome::NotLoaded;
         }
+        if (tooLarge(static_cast<long long>(bytes.size()), limit))
+            return ScoreReadOutcome::TooLarge;
         textBytes = bytes.size();
-        return loadDocument(bytes, document);
+        return loadDocument(bytes, document) ? ScoreReadOutcome::Read : ScoreReadOutcome::NotLoaded;
     }
     textBytes = static_cast<size_t>(file.size());
     if (document.LoadFile(file.rewound()) != tinyxml2::XML_SUCCESS) {
         stage::log("score not read: %s", document.ErrorStr());
-        return false;
+        return ScoreReadOutcome::NotLoaded;
     }
-    return true;
-}
-
-bool tooLarge(long long size, size_t limit) {
-    if (size <= static_cast<long long>(limit))
-        return false;
-    stage::log("score not read: %lld bytes, over the %zu a score may have", size, limit);
-    return true;
+    return ScoreReadOutcome::Read;
 }
 
 // Opens a score file, holds it to the size limit and loads it into `document`:
@@ -81,14 +89,17 @@ bool tooLarge(long long size, size_t limit) {
 ScoreReadOutcome loadScoreFile(const std::string& path, size_t limit,
                                tinyxml2::XMLDocument& document, size_t& textBytes) {
     stage::ReadOnlyFile file(path);
+    if (file.notRegular()) {
+        stage::log("score not read: %s is not a regular file", path.c_str());
+        return ScoreReadOutcome::NotAFile;
+    }
     if (!file.isOpen()) {
         stage::log("score not read: cannot read %s", path.c_str());
         return ScoreReadOutcome::NotLoaded;
     }
     if (tooLarge(file.size(), limit))
         return ScoreReadOutcome::TooLarge;
-    return loadFileDocument(file, document, textBytes) ? ScoreReadOutcome::Read
-                                                       : ScoreReadOutcome::NotLoaded;
+    return loadFileDocument(file, limit, document, textBytes);
 }
 
 // Fewer bytes of text than any real note or rest takes ("<note><rest/>" and
@@ -119,16 +130,16 @@ bool MusicXMLParser::isXMLAvailable(const std::string& name) {
 }
 
 bool MusicXMLParser::isXMLAvailableAtPath(const std::string& path) {
-    bool available = false;
+    ScoreReadOutcome loaded = ScoreReadOutcome::NotRead;
     {
         tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
         size_t textBytes = 0;
-        available =
-            loadScoreFile(path, maxScoreBytes, document, textBytes) == ScoreReadOutcome::Read;
+        loaded = loadScoreFile(path, maxScoreBytes, document, textBytes);
     }
-    if (!available)
+    // What is not a regular file was never a downloaded score: it stays.
+    if (loaded != ScoreReadOutcome::Read && loaded != ScoreReadOutcome::NotAFile)
         stage::FileUtils::getInstance().removeFile(path);
-    return available;
+    return loaded == ScoreReadOutcome::Read;
 }
 
 bool MusicXMLParser::getNotesFromMusicXML(const std::string& name, stage::Array* notes) {
@@ -140,7 +151,8 @@ bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::
     if (notes == nullptr)
         return false;
     readScoreFile(path, notes);
-    // Only a file that cannot be a score is deleted, so that it is fetched again.
+    // Only a file that cannot be a score is deleted, so that it is fetched
+    // again; what is not a regular file is refused and left where it is.
     if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart ||
         lastOutcome == ScoreReadOutcome::TooLarge) {
         stage::FileUtils::getInstance().removeFile(path);

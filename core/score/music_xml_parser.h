@@ -20,6 +20,7 @@ enum class ScoreReadOutcome {
     NoRecords,  // read, but no note or rest was produced
     NotFinite,  // times or positions would not be finite numbers; refused
     TooLarge,   // a file over the size limit, refused before it is read
+    NotAFile,   // a folder, a pipe, a device: no regular file, refused unread
     Read,       // at least one record
 };
 
@@ -34,13 +35,15 @@ class MusicXMLParser {
 public:
     static MusicXMLParser* getInstance();
 
-    // True when the file parses as XML; otherwise the file is deleted.
+    // True when the file parses as XML; otherwise the file is deleted (unless
+    // the path names no regular file, which is only refused).
     virtual bool isXMLAvailable(const std::string& name);  // in the writable directory
     virtual bool isXMLAvailableAtPath(const std::string& path);
     // Fills `notes` with SongBook records sorted by start time; true when there
     // is at least one. A file that does not load or has no part is deleted (so
     // that it is fetched again) and `notes` is left as it was; so is a file
-    // over the size limit, which is never read into memory.
+    // over the size limit, which is never read into memory. A path that names
+    // no regular file is refused unread and never deleted.
     virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
     virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
 

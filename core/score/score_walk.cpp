@@ -13,6 +13,7 @@
 #include "core/score/pitch_names.h"
 #include "core/score/score_numbers.h"
 #include "core/score/song_book.h"
+#include "core/score/tempo_marks.h"
 #include "stage/array.h"
 
 using tinyxml2::XMLElement;
@@ -142,6 +143,9 @@ struct PitchParts {
     }
 };
 
+// The drafts' texts start with the empty text and "major".
+constexpr uint32_t kMajorText = 1;
+
 class ScoreWalk {
 public:
     explicit ScoreWalk(ScoreDrafts& drafts) : drafts_(drafts) {
@@ -188,7 +192,7 @@ private:
             if (tempoText != nullptr) {
                 // A sound's tempo that is not positive passes over this direction
                 // entirely; its metronome is not consulted.
-                int candidate = truncateToInt(readScoreDouble(tempoText) + 0.5);
+                int candidate = soundTempo(tempoText);
                 if (candidate > 0) {
                     setTempo(candidate);
                     return;
@@ -198,14 +202,10 @@ private:
             const XMLElement* type = firstChildNamed(direction, "direction-type");
             const XMLElement* metronome =
                 type != nullptr ? type->FirstChildElement("metronome") : nullptr;
-            const XMLElement* perMinute =
-                metronome != nullptr ? metronome->FirstChildElement("per-minute") : nullptr;
-            if (perMinute != nullptr) {
-                int candidate = readScoreInt(textOf(perMinute));
-                if (candidate > 0) {
-                    setTempo(candidate);
-                    return;
-                }
+            int candidate = metronome != nullptr ? metronomeTempo(metronome) : 0;
+            if (candidate > 0) {
+                setTempo(candidate);
+                return;
             }
         }
     }
@@ -221,11 +221,13 @@ private:
             attributes != nullptr ? attributes->FirstChildElement("key") : nullptr;
         if (key == nullptr)
             return;
-        const XMLElement* mode = key->FirstChildElement("mode");
+        // The mode is optional in a key: without one the key counts as major.
+        // A key without fifths (one written note by note) gives no key.
         const XMLElement* fifths = key->FirstChildElement("fifths");
-        if (mode == nullptr || fifths == nullptr)
+        if (fifths == nullptr)
             return;
-        mode_ = textIndex(textOf(mode));
+        const XMLElement* mode = key->FirstChildElement("mode");
+        mode_ = mode != nullptr ? textIndex(textOf(mode)) : kMajorText;
         fifths_ = readScoreInt(textOf(fifths));
         keyFound_ = true;
     }
@@ -444,7 +446,7 @@ private:
     // Whole document.
     float divisions_ = 256;
     int tempo_ = 120;
-    uint32_t mode_ = 1;  // "major"
+    uint32_t mode_ = kMajorText;
     int fifths_ = 2;
     bool tempoFound_ = false;
     bool keyFound_ = false;

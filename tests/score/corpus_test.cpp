@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include <cmath>
 #include <filesystem>
 
+#include "core/score/score_text.h"
+#include "stage/file_utils.h"
 #include "tests/score/score_test_support.h"
 
 using namespace pipa::test;
@@ -97,6 +100,75 @@ TEST(MusicXMLCorpus, ProcessingInstructionInsideElementsIsSkipped) {
     EXPECT_EQ(score.size(), 272u);  // 408 notes, 136 of them below A2
     EXPECT_EQ(score[0].tempo, 78);  // from the metronome mark
     EXPECT_EQ(MusicXMLParser::getInstance()->getMinNote(), 45);
+}
+
+TEST(MusicXMLCorpus, ADottedQuarterMetronomeMarkIsReadInQuarters) {
+    PIPA_SKIP_WITHOUT_CORPUS();
+    ReadScore score;
+    ASSERT_TRUE(score.readCopyOf(corpusFile("testsuite/31c-MetronomeMarks.xml")));
+    ASSERT_GE(score.size(), 2u);
+    // Dotted quarter = 100 in the first measure, without a sound's tempo.
+    for (size_t i = 0; i < score.size(); ++i) EXPECT_EQ(score[i].tempo, 150) << i;
+    EXPECT_FLOAT_EQ(score[1].startTime, 0.4f);  // a quarter at 150
+}
+
+// The key of the first part's first measure, as written: false when it has
+// none with fifths.
+bool firstMeasureKey(const std::string& path, int& fifths, std::string& mode, bool& modeWritten) {
+    std::vector<uint8_t> bytes;
+    std::string problem;
+    tinyxml2::XMLDocument document;
+    if (!stage::FileUtils::getInstance().getDataFromFile(path, bytes) ||
+        !prepareScoreText(bytes, problem) ||
+        document.Parse(reinterpret_cast<const char*>(bytes.data()), bytes.size()) !=
+            tinyxml2::XML_SUCCESS)
+        return false;
+    const tinyxml2::XMLElement* key = tinyxml2::XMLConstHandle(document.RootElement())
+                                          .FirstChildElement("part")
+                                          .FirstChildElement("measure")
+                                          .FirstChildElement("attributes")
+                                          .FirstChildElement("key")
+                                          .ToElement();
+    const tinyxml2::XMLElement* fifthsElement =
+        key != nullptr ? key->FirstChildElement("fifths") : nullptr;
+    if (fifthsElement == nullptr)
+        return false;
+    fifths = fifthsElement->IntText();
+    const tinyxml2::XMLElement* modeElement = key->FirstChildElement("mode");
+    modeWritten = modeElement != nullptr;
+    mode = modeWritten && modeElement->GetText() != nullptr ? modeElement->GetText() : "major";
+    return true;
+}
+
+// A score keyed in its first measure gives every record that key, whether or
+// not it writes the key's mode (then major).
+TEST(MusicXMLCorpus, TheFirstMeasuresKeyIsEveryRecordsKey) {
+    PIPA_SKIP_WITHOUT_CORPUS();
+    size_t keyed = 0;
+    size_t withoutMode = 0;
+    size_t withoutModeNotInD = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(PIPA_CORPUS_DIR)) {
+        int fifths = 0;
+        std::string mode;
+        bool modeWritten = false;
+        if (!isScoreFile(entry.path()) ||
+            !firstMeasureKey(entry.path().string(), fifths, mode, modeWritten))
+            continue;
+        SCOPED_TRACE(entry.path().string());
+        ReadScore score;
+        if (!score.readCopyOf(entry.path().string()))
+            continue;
+        ++keyed;
+        withoutMode += modeWritten ? 0 : 1;
+        withoutModeNotInD += !modeWritten && fifths != 2 ? 1 : 0;
+        for (size_t i = 0; i < score.size(); ++i) {
+            ASSERT_EQ(score[i].fifths, fifths) << i;
+            ASSERT_EQ(score[i].mode, mode) << i;
+        }
+    }
+    EXPECT_EQ(keyed, 359u);
+    EXPECT_EQ(withoutMode, 167u);
+    EXPECT_EQ(withoutModeNotInD, 162u);
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Inputs built to make the reader slow or greedy: each reads, or is refused
 // with its outcome, and a file too big for a phone is never read into memory.
 // (How long they take is measured by bench/hostile_score_bench.cpp.)
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "stage/autorelease_pool.h"
 #include "tests/score/score_test_support.h"
+#include "tests/support/named_pipe.h"
 
 using namespace pipa::test;
 
@@ -160,6 +167,31 @@ TEST(HostileScores, AFileLargerThanThirtyTwoBitsCanCountIsRefusedUnread) {
     stage::Array* notes = stage::Array::create();
     EXPECT_FALSE(MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes));
     EXPECT_EQ(lastOutcome(), ScoreReadOutcome::TooLarge);
+}
+
+// A pipe would wait for a writer for ever and a device may never end: what is
+// not a regular file is refused unread, by every way in, and stays where it is.
+TEST(HostileScores, WhatIsNoRegularFileIsRefusedUnreadAndKept) {
+    TempDir dir;
+    NamedPipe pipe(dir, "pipe.xml");
+    ASSERT_TRUE(pipe.made());
+    ASSERT_EQ(::symlink("/dev/zero", dir.file("zero.xml").c_str()), 0);
+    std::filesystem::create_directory(dir.file("folder.xml"));
+    MusicXMLParser* reader = MusicXMLParser::getInstance();
+    for (const char* name : {"pipe.xml", "zero.xml", "folder.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.file(name);
+        stage::Array* notes = stage::Array::create();
+        notes->addObject(SongBook::initWithID(0, 0, 60, 1, 120, 0, 8));
+        EXPECT_EQ(reader->readScoreFile(path, notes), ScoreReadOutcome::NotAFile);
+        EXPECT_FALSE(reader->getNotesFromMusicXMLAtPath(path, notes));
+        EXPECT_EQ(lastOutcome(), ScoreReadOutcome::NotAFile);
+        EXPECT_EQ(notes->count(), 1u);
+        EXPECT_FALSE(reader->isXMLAvailableAtPath(path));
+        struct stat info {};
+        EXPECT_EQ(::lstat(path.c_str(), &info), 0) << "deleted";
+    }
+    stage::AutoreleasePool::getInstance().drain();
 }
 
 }  // namespace

@@ -96,8 +96,9 @@ TEST(NotesTool, FailuresAndTheFileLeftAlone) {
         std::string out;
         bool saysWhy;  // one line on stderr
     } cases[] = {
-        {"not XML", "no score here", 1, "", true},
-        {"no part", "<score-partwise/>", 1, "", true},
+        // A bad file (2); a score that reads to no record fails the run (1).
+        {"not XML", "no score here", 2, "", true},
+        {"no part", "<score-partwise/>", 2, "", true},
         {"no records", partwise({part({measure(divisions(1))})}), 1,
          "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n", true},
     };
@@ -113,7 +114,7 @@ TEST(NotesTool, FailuresAndTheFileLeftAlone) {
     }
     TempDir dir;
     ToolRun missing = runNotes(dir, dir.file("absent.xml"));
-    EXPECT_EQ(missing.status, 2);  // a usage error
+    EXPECT_EQ(missing.status, 2);  // a bad file
     EXPECT_EQ(missing.out, "");
     EXPECT_EQ(lines(missing.err).size(), 1u);
 }

@@ -236,6 +236,106 @@ TEST(MusicXMLReader, KeySignatureTiesAndTechnique) {
     EXPECT_EQ(score[4].technique, "");  // pending text does not cross a measure
 }
 
+// A metronome mark's beats a minute become quarter notes a minute by its
+// first beat unit and that unit's dots, rounded as a sound's tempo is.
+TEST(MusicXMLReader, AMetronomeMarkIsReadInQuartersAMinute) {
+    auto metronome = [](const std::string& content) {
+        return "<direction><direction-type><metronome>" + content +
+               "</metronome></direction-type></direction>";
+    };
+    auto unit = [](const std::string& name, int dots = 0) {
+        std::string text = "<beat-unit>" + name + "</beat-unit>";
+        for (int i = 0; i < dots; ++i) text += "<beat-unit-dot/>";
+        return text;
+    };
+    const std::string perMinute100 = "<per-minute>100</per-minute>";
+    struct Case {
+        std::string directions;
+        int tempo;
+    } cases[] = {
+        {metronome(unit("quarter") + perMinute100), 100},
+        {metronome(unit("quarter", 1) + perMinute100), 150},
+        {metronome(unit("quarter", 2) + perMinute100), 175},
+        {metronome(unit("half") + "<per-minute>60</per-minute>"), 120},
+        {metronome(unit("whole") + "<per-minute>30</per-minute>"), 120},
+        {metronome(unit("eighth") + "<per-minute>77</per-minute>"), 39},     // 38.5
+        {metronome(unit("eighth", 1) + "<per-minute>77</per-minute>"), 58},  // 57.75
+        {metronome(unit("16th", 3) + perMinute100), 47},                     // 46.875
+        {metronome(unit("32nd") + perMinute100), 100},  // an unknown unit is a quarter
+        {metronome(perMinute100), 100},
+        // Only the first unit counts; a mark of one unit for another sets no tempo.
+        {metronome(unit("half") + unit("quarter") + perMinute100), 200},
+        {metronome(unit("quarter", 1) + unit("half", 1)) + metronome(unit("half") + perMinute100),
+         200},
+        // Below half a quarter a minute is no tempo: the reader goes on.
+        {metronome(unit("16th") + "<per-minute>1</per-minute>") +
+             metronome(unit("quarter") + "<per-minute>90</per-minute>"),
+         90},
+        // A sound's tempo is already in quarters.
+        {"<direction><direction-type><metronome>" + unit("half") + perMinute100 +
+             "</metronome></direction-type><sound tempo=\"100\"/></direction>",
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.directions);
+        ReadScore score;
+        ASSERT_TRUE(score.read(
+            partwise({part({measure(divisions(1) + c.directions + pitchedNote("C", 4, 1))})})));
+        ASSERT_EQ(score.size(), 1u);
+        EXPECT_EQ(score[0].tempo, c.tempo);
+        EXPECT_FLOAT_EQ(score[0].endTime, 60.0f / static_cast<float>(c.tempo));
+    }
+}
+
+// The first key with fifths is the score's key from its measure on; its mode
+// is optional.
+TEST(MusicXMLReader, TheFirstKeyWithFifthsIsTheScoresKey) {
+    auto key = [](const std::string& content) {
+        return "<attributes><key>" + content + "</key></attributes>";
+    };
+    struct Case {
+        const char* what;
+        std::string firstMeasure;
+        std::string secondMeasure;
+        int fifths[2];  // of the records of the two measures
+        const char* mode[2];
+    } cases[] = {
+        {"fifths and mode",
+         key("<fifths>-3</fifths><mode>minor</mode>"),
+         "",
+         {-3, -3},
+         {"minor", "minor"}},
+        {"fifths without mode, as major",
+         key("<fifths>-3</fifths>"),
+         "",
+         {-3, -3},
+         {"major", "major"}},
+        {"a later key is not read",
+         key("<fifths>4</fifths>"),
+         key("<fifths>-1</fifths><mode>minor</mode>"),
+         {4, 4},
+         {"major", "major"}},
+        {"a key without fifths is none; the next one counts",
+         key("<key-step>C</key-step><key-alter>1</key-alter><mode>minor</mode>"),
+         key("<fifths>1</fifths>"),
+         {2, 1},
+         {"major", "major"}},
+        {"no key: D major", "", "", {2, 2}, {"major", "major"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadScore score;
+        ASSERT_TRUE(
+            score.read(partwise({part({measure(c.firstMeasure + pitchedNote("C", 4, 256)),
+                                       measure(c.secondMeasure + pitchedNote("D", 4, 256))})})));
+        ASSERT_EQ(score.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(score[i].fifths, c.fifths[i]) << i;
+            EXPECT_EQ(score[i].mode, c.mode[i]) << i;
+        }
+    }
+}
+
 TEST(MusicXMLReader, MinAndMaxNoteAndLog) {
     std::vector<std::string> lines;
     stage::setLogSink([&](const std::string& line) { lines.push_back(line); });

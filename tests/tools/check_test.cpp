@@ -32,6 +32,13 @@ std::string tempoMark(int tempo) {
     return "<direction><direction-type><words>T</words></direction-type><sound tempo=\"" +
            std::to_string(tempo) + "\"/></direction>";
 }
+std::string metronomeMark(const std::string& beatUnit, int dots, int perMinute) {
+    std::string text =
+        "<direction><direction-type><metronome><beat-unit>" + beatUnit + "</beat-unit>";
+    for (int i = 0; i < dots; ++i) text += "<beat-unit-dot/>";
+    return text + "<per-minute>" + std::to_string(perMinute) +
+           "</per-minute></metronome></direction-type></direction>";
+}
 std::string otherDirection(const std::string& text) {
     return "<direction><direction-type><other-direction>" + text +
            "</other-direction></direction-type></direction>";
@@ -74,6 +81,16 @@ std::vector<int> intArray(const rapidjson::Value& value) {
     std::vector<int> out;
     for (const auto& item : value.GetArray()) out.push_back(item.GetInt());
     return out;
+}
+
+// A number of a JSON line as it is written there.
+std::string jsonSecondsText(const std::string& line, const std::string& name) {
+    const std::string key = "\"" + name + "\": ";
+    const size_t at = line.find(key);
+    if (at == std::string::npos)
+        return "";
+    const size_t from = at + key.size();
+    return line.substr(from, line.find_first_of(",}", from) - from);
 }
 
 bool hasLine(const std::string& out, const std::string& expected) {
@@ -119,6 +136,16 @@ TEST(CheckTool, EachDifferenceIsToldInItsMeasure) {
          {},
          "measures 2 to 3: played at 100, written 60 (the app keeps its first tempo direction's "
          "tempo throughout)"},
+        {"metronome marks of other beat units, in quarters a minute",
+         score({metronomeMark("quarter", 1, 100) + kPlainMeasure,
+                metronomeMark("eighth", 0, 77) + kPlainMeasure}),
+         1,
+         "tempo",
+         2,
+         {{"through", 2}, {"written", 39}, {"played", 150}},
+         {},
+         "measure 2: played at 150, written 39 (the app keeps its first tempo direction's tempo "
+         "throughout)"},
         {"a tempo the reader does not see (a sound of the measure itself)",
          score({"<sound tempo=\"90\"/>" + kPlainMeasure}),
          1,
@@ -255,6 +282,55 @@ TEST(CheckTool, EachDifferenceIsToldInItsMeasure) {
     }
 }
 
+// The key the reader takes, and the key the strings name their notes in,
+// come first.
+TEST(CheckTool, TheKeyIsNamedAsTheAppReadsIt) {
+    struct Case {
+        std::string attributes;
+        std::string line;
+        int fifths;
+        const char* mode;
+        bool written;
+        bool modeWritten;
+        const char* names;
+    } cases[] = {
+        {"<key><fifths>-3</fifths><mode>minor</mode></key>",
+         "key: C minor, fifths -3 (measure 1); notes are named in 1=♭B", -3, "minor", true, true,
+         "1=♭B"},
+        {"<key><fifths>-3</fifths></key>",
+         "key: E♭ major, fifths -3 (measure 1, no mode: read as major); notes are named in 1=♭B",
+         -3, "major", true, false, "1=♭B"},
+        {"<key><fifths>6</fifths><mode>dorian</mode></key>",
+         "key: G♯ dorian, fifths 6 (measure 1); notes are named in 1=D", 6, "dorian", true, true,
+         "1=D"},
+        {"<key><fifths>1</fifths><mode>none</mode></key>",
+         "key: fifths 1, mode 'none' (measure 1); notes are named in 1=G", 1, "none", true, true,
+         "1=G"},
+        {"", "key: none written, read as D major, fifths 2; notes are named in 1=D", 2, "major",
+         false, false, "1=D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        TempDir dir;
+        dir.write("score.xml", score({kPlainMeasure}, c.attributes));
+        ToolRun text = runPipa(dir, {"check", dir.file("score.xml")});
+        EXPECT_EQ(text.status, 0) << text.err;
+        ASSERT_FALSE(lines(text.out).empty());
+        EXPECT_EQ(lines(text.out).front(), c.line);
+        ToolRun json = runPipa(dir, {"check", "--json", dir.file("score.xml")});
+        std::vector<rapidjson::Document> docs = parseFindings(json.out);
+        ASSERT_FALSE(docs.empty());
+        const rapidjson::Document& key = docs.front();
+        EXPECT_STREQ(key["kind"].GetString(), "key");
+        EXPECT_EQ(key["fifths"].GetInt(), c.fifths);
+        EXPECT_STREQ(key["mode"].GetString(), c.mode);
+        EXPECT_EQ(key["written"].GetBool(), c.written);
+        EXPECT_EQ(key.HasMember("modeWritten") && key["modeWritten"].GetBool(), c.modeWritten);
+        EXPECT_EQ(key.HasMember("measure"), c.written);
+        EXPECT_STREQ(key["names"].GetString(), c.names);
+    }
+}
+
 TEST(CheckTool, SummaryCountsWhatTheAppPlays) {
     // Tempo 120, quarter notes of 0.5 s: three notes, a rest and a dropped note
     // take 2.5 s; the last record is the note after the dropped one.
@@ -264,7 +340,7 @@ TEST(CheckTool, SummaryCountsWhatTheAppPlays) {
     ToolRun run = runPipa(dir, {"check", "--json", dir.file("score.xml")});
     EXPECT_EQ(run.status, 1);
     std::vector<rapidjson::Document> docs = parseFindings(run.out);
-    ASSERT_EQ(docs.size(), 2u) << run.out;
+    ASSERT_EQ(docs.size(), 3u) << run.out;  // the key, one finding, the summary
     const rapidjson::Document& summary = docs.back();
     EXPECT_STREQ(summary["plays"].GetString(), "differently");
     EXPECT_EQ(summary["differences"].GetInt(), 1);
@@ -275,11 +351,25 @@ TEST(CheckTool, SummaryCountsWhatTheAppPlays) {
     EXPECT_TRUE(summary["practice"].GetBool());
 }
 
-TEST(CheckTool, AnExampleSongPlaysAsWritten) {
-    // Its two-note strum spreads over one frame only, and its rolled chord is
-    // rolled as written.
+TEST(CheckTool, ExampleSongsPlayAsWrittenButForTheirGraces) {
     TempDir dir;
-    const std::string song = PIPA_SOURCE_DIR "/examples/scores/strums_and_graces.musicxml";
+    {
+        // Its two-note strum spreads over one frame only, and its rolled chord
+        // is rolled as written; its two slashed graces take no time at 4
+        // divisions a quarter, so each is struck with the note after it.
+        const std::string song = PIPA_SOURCE_DIR "/examples/scores/strums_and_graces.musicxml";
+        ToolRun text = runPipa(dir, {"check", song});
+        EXPECT_EQ(text.status, 1) << text.out;
+        const std::vector<std::string> expected = {
+            "key: D major, fifths 2 (measure 1); notes are named in 1=D",
+            "measure 1: 1 grace note (key 76) struck with the note after it, not before it",
+            "measure 2: 1 grace note (key 69) struck with the note after it, not before it",
+            "summary: 13 notes and 1 rest played, 0 dropped; duration 11.1 s; practice button "
+            "shown",
+            "the app plays this score differently: 2 differences"};
+        EXPECT_EQ(lines(text.out), expected);
+    }
+    const std::string song = PIPA_SOURCE_DIR "/examples/server/attachments/12.xml";
     ToolRun text = runPipa(dir, {"check", song});
     EXPECT_EQ(text.status, 0) << text.out;
     ASSERT_FALSE(lines(text.out).empty());
@@ -287,8 +377,91 @@ TEST(CheckTool, AnExampleSongPlaysAsWritten) {
     ToolRun json = runPipa(dir, {"check", "--json", song});
     EXPECT_EQ(json.status, 0);
     std::vector<rapidjson::Document> docs = parseFindings(json.out);
-    ASSERT_EQ(docs.size(), 1u) << json.out;
-    EXPECT_STREQ(docs[0]["plays"].GetString(), "as written");
+    ASSERT_EQ(docs.size(), 2u) << json.out;  // the key and the summary
+    EXPECT_STREQ(docs[0]["kind"].GetString(), "key");
+    EXPECT_STREQ(docs[1]["plays"].GetString(), "as written");
+}
+
+// The findings of a score as a person reads them, between the key and the
+// summary.
+std::vector<std::string> findingLines(const std::string& out) {
+    std::vector<std::string> all = lines(out);
+    if (all.size() < 3)
+        return {};
+    return std::vector<std::string>(all.begin() + 1, all.end() - 2);
+}
+
+std::string graceNote(const std::string& step, int octave, const std::string& grace = "<grace/>") {
+    return "<note>" + grace + "<pitch><step>" + step + "</step><octave>" + std::to_string(octave) +
+           "</octave></pitch></note>";
+}
+
+TEST(CheckTool, GraceNotesAreToldAsTheAppPlaysThem) {
+    // At 256 divisions a quarter a slashed grace without a duration takes 24
+    // of them, 0.75 of a 32nd note (0.047 s at 120).
+    const std::string divisions256 = "<attributes><divisions>256</divisions></attributes>";
+    auto quarter = [](const std::string& step) {
+        return "<note><pitch><step>" + step +
+               "</step><octave>4</octave></pitch><duration>256</duration></note>";
+    };
+    struct Case {
+        const char* what;
+        std::string score;
+        std::vector<std::string> findings;
+        const char* duration;
+    } cases[] = {
+        {"graces without time, struck with their note (not a chord of three)",
+         score({note("D", 4) + graceNote("E", 4) + graceNote("F", 4) + note("G", 4) + note("A", 4) +
+                note("B", 4)}),
+         {"measure 1: 2 grace notes (keys 64, 65) struck with the note after them, not before it"},
+         "2.000"},
+        {"slashed graces that take time lengthen the song",
+         score({kPlainMeasure, divisions256 + quarter("D") +
+                                   graceNote("E", 4, "<grace slash=\"yes\"/>") + quarter("F") +
+                                   graceNote("G", 4, "<grace slash=\"yes\"/>") + quarter("A") +
+                                   quarter("B")}),
+         {"measure 2: 2 grace notes take 1.5 32nd notes (0.094 s): the notes after them in the "
+          "part come that much later"},
+         "4.094"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        dir.write("score.xml", c.score);
+        ToolRun text = runPipa(dir, {"check", dir.file("score.xml")});
+        EXPECT_EQ(text.status, 1) << text.err;
+        EXPECT_EQ(findingLines(text.out), c.findings) << text.out;
+        ToolRun json = runPipa(dir, {"check", "--json", dir.file("score.xml")});
+        std::vector<rapidjson::Document> docs = parseFindings(json.out);
+        ASSERT_EQ(docs.size(), c.findings.size() + 2) << json.out;
+        EXPECT_TRUE(docs[1]["differs"].GetBool());
+        EXPECT_EQ(docs[1]["count"].GetInt(), 2);
+        EXPECT_EQ(jsonSecondsText(lines(json.out).back(), "duration"), c.duration);
+    }
+}
+
+// Notes outside the practice range in consecutive measures are one finding.
+TEST(CheckTool, PracticeRangeFindingsCoverRunsOfMeasures) {
+    const std::string low = note("G", 3) + note("A", 3) + note("G", 3) + note("D", 4);
+    TempDir dir;
+    dir.write("score.xml",
+              score({kPlainMeasure, low, low, note("C", 6) + kPlainMeasure, kPlainMeasure, low}));
+    ToolRun text = runPipa(dir, {"check", dir.file("score.xml")});
+    EXPECT_EQ(text.status, 1);
+    const std::vector<std::string> expected = {
+        "measures 2 to 4: 5 notes outside the practice range 57 to 81 (keys 55, 84): the "
+        "practice button is hidden",
+        "measure 6: 2 notes outside the practice range 57 to 81 (key 55): the practice button is "
+        "hidden"};
+    EXPECT_EQ(findingLines(text.out), expected) << text.out;
+    ToolRun json = runPipa(dir, {"check", "--json", dir.file("score.xml")});
+    std::vector<rapidjson::Document> docs = parseFindings(json.out);
+    ASSERT_EQ(docs.size(), 4u) << json.out;
+    EXPECT_EQ(docs[1]["measure"].GetInt(), 2);
+    EXPECT_EQ(docs[1]["through"].GetInt(), 4);
+    EXPECT_EQ(docs[1]["count"].GetInt(), 5);
+    EXPECT_EQ(intArray(docs[1]["keys"]), (std::vector<int>{55, 84}));
+    EXPECT_EQ(docs[2]["through"].GetInt(), 6);
 }
 
 TEST(CheckTool, ChordSpreadIsWhatTheDemonstrationDoes) {
@@ -374,6 +547,21 @@ TEST(CheckTool, MistakesAreOneLineAndExitTwo) {
         EXPECT_EQ(run.out.rfind("usage: pipa check FILE", 0), 0u) << run.out;
         EXPECT_EQ(run.err, "");
     }
+}
+
+// Dotted quarter = 100 in measure 1 (150 quarters a minute, which the app
+// plays), dotted quarter = 77 in measure 3 (116).
+TEST(CheckTool, MetronomeMarksOfOtherBeatUnitsAreComparedInQuarters) {
+    if (std::string(PIPA_CORPUS_DIR).empty())
+        GTEST_SKIP() << "no MusicXML corpus beside the checkout (PIPA_CORPUS_DIR)";
+    TempDir dir;
+    const std::string song = PIPA_CORPUS_DIR "/testsuite/31c-MetronomeMarks.xml";
+    ToolRun text = runPipa(dir, {"check", song});
+    EXPECT_EQ(text.status, 1);
+    const std::vector<std::string> expected = {
+        "measure 3: played at 150, written 116 (the app keeps its first tempo direction's tempo "
+        "throughout)"};
+    EXPECT_EQ(findingLines(text.out), expected) << text.out;
 }
 
 TEST(CheckTool, EveryCorpusScoreIsChecked) {

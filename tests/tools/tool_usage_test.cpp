@@ -1,13 +1,16 @@
 // What the tools say when they are called wrongly, asked for help, or given a
 // score they cannot play: one line on stderr, and an exit status that tells
-// a usage error (2) from a score or run that failed (1).
+// a usage error or a bad score file (2) from a run that failed (1).
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "tests/support/named_pipe.h"
 #include "tests/support/tool_run.h"
 
 using namespace pipa::test;
@@ -185,33 +188,99 @@ TEST(ToolUsage, AScoreThatCannotBePlayedSaysWhyInOneLine) {
         ": read, no playable notes (all 3 notes lie outside keys 45 to 86)\n";
     const std::string notLoaded = ": the document did not load (line 5: ";
     const std::string summary = "{\"minNote\": 88, \"maxNote\": 0, \"ok\": false}\n";
+    // A score that reads but has nothing to play fails the run (1); one that
+    // does not read is a bad file (2).
     struct Case {
         std::vector<std::string> args;
         std::string file;
         std::string why;  // after "pipa TOOL: FILE"
         std::string out;
+        int status;
     } cases[] = {
-        {{"notes"}, "high_and_low.xml", noPlayable, summary},
-        {{"timeline"}, "high_and_low.xml", noPlayable, ""},
-        {{"practice"}, "high_and_low.xml", noPlayable, ""},
-        {{"snapshot", dir.file("shot.png"), "--song"}, "high_and_low.xml", noPlayable, ""},
-        {{"notes"}, "broken.xml", notLoaded, ""},
-        {{"timeline"}, "broken.xml", notLoaded, ""},
-        {{"practice"}, "broken.xml", notLoaded, ""},
-        {{"snapshot", dir.file("shot.png"), "--song"}, "broken.xml", notLoaded, ""},
+        {{"notes"}, "high_and_low.xml", noPlayable, summary, 1},
+        {{"timeline"}, "high_and_low.xml", noPlayable, "", 1},
+        {{"practice"}, "high_and_low.xml", noPlayable, "", 1},
+        {{"snapshot", dir.file("shot.png"), "--song"}, "high_and_low.xml", noPlayable, "", 1},
+        {{"notes"}, "broken.xml", notLoaded, "", 2},
+        {{"timeline"}, "broken.xml", notLoaded, "", 2},
+        {{"practice"}, "broken.xml", notLoaded, "", 2},
+        {{"snapshot", dir.file("shot.png"), "--song"}, "broken.xml", notLoaded, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.file);
         std::vector<std::string> args = c.args;
         args.push_back(dir.file(c.file));
         ToolRun run = runPipa(dir, args);
-        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.status, c.status);
         EXPECT_EQ(run.out, c.out);
         ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
         const std::string start = "pipa " + c.args[0] + ": " + dir.file(c.file) + c.why;
         EXPECT_EQ(run.err.rfind(start, 0), 0u) << run.err;
         EXPECT_EQ(run.err.back(), '\n');
     }
+}
+
+// A score file that cannot be read or is refused is a bad file in every tool
+// that takes one: one line naming it and why, exit 2, nothing on stdout, and
+// nothing read of what is not a regular file or is too large.
+TEST(ToolUsage, ABadScoreFileIsOneLineAndExitTwoInEveryTool) {
+    TempDir dir;
+    NamedPipe pipe(dir, "pipe.xml");
+    ASSERT_TRUE(pipe.made());
+    std::filesystem::create_directory(dir.file("folder.xml"));
+    {
+        // A hole past the size limit: no disk used.
+        std::ofstream(dir.file("huge.xml")).close();
+        std::error_code error;
+        std::filesystem::resize_file(dir.file("huge.xml"), uintmax_t{5} << 30, error);
+        ASSERT_FALSE(error) << error.message();
+    }
+    dir.write("broken.xml", "<score-partwise><part></score-partwise>");
+    dir.write("nopart.xml", "<score-partwise/>");
+    struct BadFile {
+        std::string path;
+        std::string why;
+        bool refusedUnread;  // before the reader sees it
+    } files[] = {
+        {dir.file("absent.xml"), "no such file", true},
+        {dir.file("folder.xml"), "a folder, not a file", true},
+        {pipe.path(), "not a regular file", true},
+        {"/dev/zero", "not a regular file", true},
+        {dir.file("huge.xml"), "too large to be a score (5368709120 bytes", true},
+        {dir.file("broken.xml"), "the document did not load", false},
+        {dir.file("nopart.xml"), "the document has no part", false},
+    };
+    const std::string shot = dir.file("shot.png");
+    const std::vector<std::vector<std::string>> tools = {
+        {"notes"},
+        {"timeline"},
+        {"practice"},
+        {"check"},
+        {"check", "--json"},
+        {"snapshot", shot, "--song"},
+        {"demo", "--song-file"},
+        {"play", "--song-file"},
+    };
+    for (const auto& tool : tools) {
+        for (const BadFile& file : files) {
+            // The demo and play serve the file to the app, which reads it there.
+            const bool served = tool[0] == "demo" || tool[0] == "play";
+            if (served && !file.refusedUnread)
+                continue;
+            std::vector<std::string> args = tool;
+            args.push_back(file.path);
+            SCOPED_TRACE(args[0] + " " + file.path);
+            ToolRun run = runPipa(dir, args);
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+            EXPECT_EQ(run.err.rfind("pipa " + tool[0] + ": ", 0), 0u) << run.err;
+            EXPECT_TRUE(contains(run.err, " " + file.path + ": ")) << run.err;
+            EXPECT_TRUE(contains(run.err, file.why)) << run.err;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(shot));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("broken.xml")));
 }
 
 TEST(ToolUsage, EngineLogLinesOnlyWithVerbose) {
