@@ -1,8 +1,9 @@
 // The play scene's screens keep their bytes through the renderer's fast paths:
 // home, and the busiest one, a dense demonstration with all four strings
 // shaking, on three screen sizes. Each frame is compared with the digest of
-// what the renderer drew before it had fast paths, and with the same frame
-// drawn through the per-pixel path alone.
+// what the renderer drew before it had fast paths (on the screen smaller than
+// the design, since pictures drawn smaller are filtered), and with the same
+// frame drawn through the per-pixel path alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenRenderIdentity,
                                                 "ee0da446519b98cdde8f8978d7fa5daf"},
                                          Screen{1080, 1920, "0da6553fd2f9922967020d37776cd7e3",
                                                 "dd2a387c436d4cf87b1e7876a26eace4"},
-                                         Screen{540, 960, "8768b48719ee551fb1595ba874e9ea0c",
-                                                "815cee1b61f84973b6f0bd024c1ddbca"}),
+                                         Screen{540, 960, "8e5a08a8e9687c5236a03cc1e043086d",
+                                                "2d74a71f208951a5cfe73a0e3f9e4015"}),
                          screenName);
 
 }  // namespace
