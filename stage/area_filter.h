@@ -56,8 +56,14 @@ inline void sumColumns(const uint8_t* line, const Tap* taps, size_t tapCount, ui
 inline void sumRow(const uint8_t* line, const Tap* taps, const uint32_t* starts, size_t count,
                    bool opaque, uint32_t* sums) {
     if (opaque) {
-        for (size_t i = 0; i < count; ++i)
-            sumColumns<true>(line, taps + starts[i], starts[i + 1] - starts[i], sums + i * 4);
+        for (size_t i = 0; i < count; ++i) {
+            const size_t tapCount = starts[i + 1] - starts[i];
+            // Two taps are the common case of a picture drawn a little smaller.
+            if (tapCount == 2)
+                sumColumns<true>(line, taps + starts[i], 2, sums + i * 4);
+            else
+                sumColumns<true>(line, taps + starts[i], tapCount, sums + i * 4);
+        }
     } else {
         for (size_t i = 0; i < count; ++i)
             sumColumns<false>(line, taps + starts[i], starts[i + 1] - starts[i], sums + i * 4);
@@ -91,6 +97,20 @@ inline void finish(uint64_t r, uint64_t g, uint64_t b, uint64_t a, uint8_t out[4
 template <bool kOpaque>
 inline void meanOfRows(const uint32_t* const* rows, const uint64_t* weights, size_t rowCount,
                        size_t count, uint8_t* out) {
+    if (kOpaque && rowCount == 2) {
+        // The common case of a picture drawn a little smaller.
+        constexpr uint64_t kHalf = uint64_t{1} << 31;
+        const uint64_t w0 = weights[0], w1 = weights[1];
+        for (size_t i = 0; i < count; ++i) {
+            const uint32_t *a = rows[0] + i * 4, *b = rows[1] + i * 4;
+            uint8_t* o = out + i * 4;
+            o[0] = static_cast<uint8_t>((a[0] * w0 + b[0] * w1 + kHalf) >> 32);
+            o[1] = static_cast<uint8_t>((a[1] * w0 + b[1] * w1 + kHalf) >> 32);
+            o[2] = static_cast<uint8_t>((a[2] * w0 + b[2] * w1 + kHalf) >> 32);
+            o[3] = 255;
+        }
+        return;
+    }
     for (size_t i = 0; i < count; ++i) {
         uint64_t r = 0, g = 0, b = 0, a = 0;
         for (size_t k = 0; k < rowCount; ++k) {
