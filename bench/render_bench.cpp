@@ -126,6 +126,60 @@ BENCHMARK(BM_RenderDemonstrationFrame720x1280)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
+// The full view of the score pages: the example songs' 720 x 1000 pages,
+// tinted and scaled to the viewer's cell width as the viewer shows them, one
+// under the other, on a screen of w x h pixels (720 x 1280 design units at
+// fixed height). The pages are drawn smaller than they are, so each pixel
+// averages the texels under it; filter:0 takes the nearest texel instead, as
+// before the filter: the anchor the filter's cost is measured against.
+void BM_RenderScorePagesFrame(benchmark::State& state) {
+    const int frameWidth = static_cast<int>(state.range(1));
+    const int frameHeight = static_cast<int>(state.range(2));
+    auto* director = stage::Director::getInstance();
+    director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
+    director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
+    stage::Scene* scene = stage::Scene::create();
+    scene->retain();
+    scene->addChild(stage::LayerColor::create(stage::Color4B(120, 104, 92, 255)));
+    const float cellWidth = director->getVisibleSize().width - 24;
+    float top = 1280 - 24;
+    for (const char* name : {"song101_page1.png", "song102_page1.png"}) {
+        stage::Sprite* page =
+            stage::Sprite::create(std::string(PIPA_SOURCE_DIR "/examples/server/pictures/") + name);
+        if (page == nullptr) {
+            state.SkipWithError("the example score pages are missing");
+            scene->release();
+            return;
+        }
+        const float scale = cellWidth / page->getContentSize().width;
+        page->setScale(scale);
+        page->setColor(stage::Color3B(128, 198, 206));
+        page->setAnchorPoint(stage::Vec2(0.5f, 1));
+        page->setPosition(360, top);
+        top -= page->getContentSize().height * scale;
+        scene->addChild(page);
+    }
+    stage::AutoreleasePool::getInstance().drain();
+    for (auto _ : state) {
+        stage::Renderer renderer = stage::Renderer::forDirector();
+        renderer.setShrinkFiltering(state.range(0) != 0);
+        renderer.clear(stage::Color4B(0, 0, 0, 255));
+        renderer.render(scene);
+        benchmark::DoNotOptimize(renderer.pixels().data());
+    }
+    state.SetLabel(std::string("two score pages, ") +
+                   (state.range(0) != 0 ? "filtered" : "nearest texel"));
+    scene->release();
+    director->setFrameSize(720, 1280);
+}
+BENCHMARK(BM_RenderScorePagesFrame)
+    ->ArgNames({"filter", "w", "h"})
+    ->Args({0, 720, 1280})
+    ->Args({1, 720, 1280})
+    ->Args({0, 480, 800})
+    ->Args({1, 480, 800})
+    ->Unit(benchmark::kMillisecond);
+
 // Five touches against the 52 string segments of the main view, inside a layer
 // scaled for an unsafe edge.
 void BM_HitTest52SegmentsFiveTouches(benchmark::State& state) {

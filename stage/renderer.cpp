@@ -203,9 +203,17 @@ void Renderer::drawTexture(const Texture2D& texture, const Rect& source, const R
     Cover c;
     if (!cover(destination, transform, c))
         return;
-    const uint8_t* texels = texture.getPixels().data();
     const double sx = source.origin.x, sy = source.origin.y;
     const double sw = source.size.width, sh = source.size.height;
+    // Texels per frame pixel along the picture's x and y: how fast u and v
+    // change from pixel to pixel, the same for every pixel of an affine draw.
+    const double footU = sw * c.invW * std::hypot(c.inv.a, c.inv.c);
+    const double footV = sh * c.invH * std::hypot(c.inv.b, c.inv.d);
+    if (shrinkFiltering_ && (area_filter::shrinks(footU) || area_filter::shrinks(footV))) {
+        drawShrunkTexture(texture, source, c, footU, footV, tint);
+        return;
+    }
+    const uint8_t* texels = texture.getPixels().data();
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const double maxX = tw - 1, maxY = th - 1;
     // Texels outside the picture repeat its edge.
@@ -258,6 +266,114 @@ void Renderer::drawTexture(const Texture2D& texture, const Rect& source, const R
             row = textureRow(v);
         }
         const uint8_t* t = row + textureColumn(u) * 4;
+        if (plain) {
+            plot(x, y, t[0], t[1], t[2], t[3]);
+        } else {
+            plot(x, y, mul255(t[0], tint.r), mul255(t[1], tint.g), mul255(t[2], tint.b),
+                 mul255(t[3], tint.a));
+        }
+    });
+}
+
+void Renderer::drawShrunkTexture(const Texture2D& texture, const Rect& source, const Cover& c,
+                                 double footU, double footV, const Color4B& tint) {
+    const int tw = texture.getPixelsWide(), th = texture.getPixelsHigh();
+    const uint8_t* texels = texture.getPixels().data();
+    const size_t rowBytes = static_cast<size_t>(tw) * 4;
+    const bool opaque = texture.isOpaque();
+    const double sx = source.origin.x, sy = source.origin.y;
+    const double sw = source.size.width, sh = source.size.height;
+    const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    auto columnTaps = [&](double u) {
+        area_filter::appendTaps(sx + u * sw, footU, sx, sx + sw, tw, columnTaps_);
+    };
+    auto rowTaps = [&](double v) {
+        rowTaps_.clear();
+        area_filter::appendTaps(sy + v * sh, footV, sy, sy + sh, th, rowTaps_);
+    };
+    if (byRows(c)) {
+        int xs, xe;
+        double lx0;
+        if (!columnRun(c, xs, xe, lx0))
+            return;
+        // Every row takes the same columns' taps: found once per draw.
+        const int count = xe - xs;
+        const size_t values = static_cast<size_t>(count) * 4;
+        columnTaps_.clear();
+        columnTapStart_.resize(static_cast<size_t>(count) + 1);
+        for (int i = 0; i < count; ++i) {
+            columnTapStart_[i] = static_cast<uint32_t>(columnTaps_.size());
+            columnTaps(columnU(c, lx0, xs + i));
+        }
+        columnTapStart_[count] = static_cast<uint32_t>(columnTaps_.size());
+        // A picture row's column sums serve every frame row whose box covers
+        // it: kept by row number modulo the slots, enough for one box's rows.
+        constexpr size_t kMaxSlots = 16;
+        const size_t slots = std::min(static_cast<size_t>(std::ceil(footV)) + 2, kMaxSlots);
+        if (summedRows_.size() < slots)
+            summedRows_.resize(slots);
+        for (size_t k = 0; k < slots; ++k) {
+            summedRows_[k].texel = UINT32_MAX;
+            summedRows_[k].sums.resize(values);
+        }
+        const area_filter::Tap* taps = columnTaps_.data();
+        const uint32_t* starts = columnTapStart_.data();
+        means_.resize(values);
+        for (int y = c.y0; y < c.y1; ++y) {
+            double v;
+            if (!rowV(c, y, v))
+                continue;
+            rowTaps(v);
+            const size_t rowCount = rowTaps_.size();
+            uint8_t* means = means_.data();
+            if (rowCount < slots) {
+                const uint32_t* sums[kMaxSlots];
+                uint64_t weights[kMaxSlots];
+                for (size_t k = 0; k < rowCount; ++k) {
+                    const area_filter::Tap& row = rowTaps_[k];
+                    SummedRow& summed = summedRows_[row.texel % slots];
+                    if (summed.texel != row.texel) {
+                        summed.texel = row.texel;
+                        area_filter::sumRow(texels + row.texel * rowBytes, taps, starts,
+                                            static_cast<size_t>(count), opaque, summed.sums.data());
+                    }
+                    sums[k] = summed.sums.data();
+                    weights[k] = row.weight;
+                }
+                if (opaque)
+                    area_filter::meanOfRows<true>(sums, weights, rowCount, count, means);
+                else
+                    area_filter::meanOfRows<false>(sums, weights, rowCount, count, means);
+            } else {
+                // A box taller than the slots hold: pixel by pixel.
+                for (int i = 0; i < count; ++i) {
+                    area_filter::average(texels, rowBytes, rowTaps_.data(), rowCount,
+                                         taps + starts[i], starts[i + 1] - starts[i], opaque,
+                                         means + static_cast<size_t>(i) * 4);
+                }
+            }
+            // The means are a row of texels now, drawn as an unscaled one.
+            uint8_t* p = frameAt(xs, y);
+            const uint8_t* allowed = allowedAt(xs, y);
+            const render_rows::Stretch row{means};
+            if (plain)
+                render_rows::copyTexels(p, count, allowed, row, opaque);
+            else
+                render_rows::tintTexels(p, count, allowed, row, tint.r, tint.g, tint.b, tint.a);
+        }
+        return;
+    }
+    double lastV = -1;
+    rasterise(c, [&](int x, int y, double u, double v) {
+        if (v != lastV) {
+            lastV = v;
+            rowTaps(v);
+        }
+        columnTaps_.clear();
+        columnTaps(u);
+        uint8_t t[4];
+        area_filter::average(texels, rowBytes, rowTaps_.data(), rowTaps_.size(), columnTaps_.data(),
+                             columnTaps_.size(), opaque, t);
         if (plain) {
             plot(x, y, t[0], t[1], t[2], t[3]);
         } else {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "stage/area_filter.h"
 #include "stage/geometry.h"
 
 namespace stage {
@@ -15,8 +16,10 @@ class Texture2D;
 // rows from the top) without any GPU. Every primitive takes a node-space
 // rectangle and the transform from that node's space to frame pixels, so the
 // same drawing code serves every scale and anchor. Pixels are covered when
-// their centre lies inside the transformed rectangle and textures are sampled
-// at the nearest texel, which keeps the output identical on every run.
+// their centre lies inside the transformed rectangle. A texture drawn at its
+// size or larger gives each pixel its nearest texel; one drawn smaller gives
+// each pixel the mean of the texels under it (stage/area_filter.h). Both keep
+// the output identical on every run.
 class Renderer {
 public:
     // A frame of width x height pixels; `toPixels` maps the root's coordinates
@@ -37,6 +40,9 @@ public:
     // reference that the row-by-row fast paths match byte for byte, kept for
     // tests and for the benchmark's anchor.
     void setFastPaths(bool enabled) { fastPaths_ = enabled; }
+    // Off, textures drawn smaller take their nearest texel too, as they did
+    // before they were filtered: the benchmark's anchor for the filter's cost.
+    void setShrinkFiltering(bool enabled) { shrinkFiltering_ = enabled; }
 
     void clear(const Color4B& color);
     // Visits `root` and everything under it.
@@ -100,6 +106,10 @@ private:
     static double columnU(const Cover& c, double lx0, int x) {
         return (lx0 + c.inv.a * (x - c.x0) - c.left) * c.invW;
     }
+    // drawTexture for a picture drawn smaller along u or v (texels per pixel
+    // `footU`, `footV`).
+    void drawShrunkTexture(const Texture2D& texture, const Rect& source, const Cover& c,
+                           double footU, double footV, const Color4B& tint);
     uint8_t* frameAt(int x, int y) { return &pixels_[(static_cast<size_t>(y) * width_ + x) * 4]; }
     const uint8_t* allowedAt(int x, int y) const {
         const std::vector<uint8_t>* mask = currentClip().mask.get();
@@ -116,7 +126,20 @@ private:
     float stencilThreshold_ = 1.0f;
     std::vector<uint8_t> stencil_;
     bool fastPaths_ = true;
+    bool shrinkFiltering_ = true;
     std::vector<uint32_t> columns_;  // per pixel of a run: its texel or mask column
+    // The filter's taps: of the current row, and of every pixel of a run (pixel
+    // i's from columnTapStart_[i] to columnTapStart_[i + 1]).
+    std::vector<area_filter::Tap> rowTaps_;
+    std::vector<area_filter::Tap> columnTaps_;
+    std::vector<uint32_t> columnTapStart_;
+    // Column sums of picture rows for a run, four a pixel.
+    struct SummedRow {
+        uint32_t texel = UINT32_MAX;
+        std::vector<uint32_t> sums;
+    };
+    std::vector<SummedRow> summedRows_;
+    std::vector<uint8_t> means_;  // a run's filtered texels
 };
 
 }  // namespace stage

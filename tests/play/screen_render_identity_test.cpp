@@ -1,8 +1,9 @@
 // The play scene's screens keep their bytes through the renderer's fast paths:
 // home, and the busiest one, a dense demonstration with all four strings
 // shaking, on three screen sizes. Each frame is compared with the digest of
-// what the renderer drew before it had fast paths, and with the same frame
-// drawn through the per-pixel path alone.
+// what the renderer drew before it had fast paths (on the screen smaller than
+// the design, since pictures drawn smaller are filtered), and with the same
+// frame drawn through the per-pixel path alone.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -82,8 +83,8 @@ INSTANTIATE_TEST_SUITE_P(Screens, ScreenRenderIdentity,
                                                 "ee0da446519b98cdde8f8978d7fa5daf"},
                                          Screen{1080, 1920, "92210b7c528f10d9076610b28b718d5b",
                                                 "dd2a387c436d4cf87b1e7876a26eace4"},
-                                         Screen{540, 960, "fda7c528e0fed3c34b091093dbce512d",
-                                                "815cee1b61f84973b6f0bd024c1ddbca"}),
+                                         Screen{540, 960, "9402c81e41ac715de4c7476b3aaac89e",
+                                                "2d74a71f208951a5cfe73a0e3f9e4015"}),
                          screenName);
 
 }  // namespace

@@ -173,6 +173,99 @@ TEST_F(Render, NineSliceKeepsCornersAndStretchesTheRest) {
     EXPECT_EQ(r.pixelAt(40, 80), kBlack);
 }
 
+// A 30 x 30 picture with a line one texel wide, drawn at a third of its size
+// from the frame's corner: the line falls in pixel 4 wherever it lies in that
+// pixel's three texels, and must show there as a third of its ink. Drawn
+// turned a quarter (the picture's x along the frame's rows), it must too.
+TEST_F(Render, ALineThinnerThanAPixelKeepsItsShareOfInk) {
+    struct Case {
+        bool vertical;
+        int at;  // the line's texel column (or row from the top)
+        Color4B paper, ink;
+        Color4B onLine, elsewhere;  // frame pixels
+    };
+    const Color4B white(255, 255, 255, 255), clear(0, 0, 0, 0);
+    std::vector<Case> cases;
+    for (int at : {12, 13, 14}) {
+        for (bool vertical : {true, false}) {
+            cases.push_back({vertical, at, white, kBlack, Color4B(170, 170, 170, 255), white});
+            // Transparent texels lend the mean no colour: the line stays red.
+            cases.push_back({vertical, at, clear, kRed, Color4B(85, 0, 0, 255), kBlack});
+        }
+    }
+    enum Way { kFastPaths, kPerPixel, kTurned };
+    for (const Case& c : cases) {
+        useFrame(10, 1);
+        std::vector<uint8_t> px;
+        for (int y = 0; y < 30; ++y) {
+            for (int x = 0; x < 30; ++x) {
+                const Color4B& t = (c.vertical ? x : y) == c.at ? c.ink : c.paper;
+                px.insert(px.end(), {t.r, t.g, t.b, t.a});
+            }
+        }
+        stage::Texture2D* texture = stage::Texture2D::createWithPixels(30, 30, px);
+        stage::Sprite* s = add(root, texture, 0, 0);
+        s->setAnchorPoint(stage::Vec2(0, 0));
+        s->setScale(1.0f / 3);
+        for (Way way : {kFastPaths, kPerPixel, kTurned}) {
+            SCOPED_TRACE(testing::Message() << (c.vertical ? "column " : "row ") << c.at << ", "
+                                            << (way == kFastPaths  ? "fast paths"
+                                                : way == kPerPixel ? "per pixel"
+                                                                   : "turned"));
+            stage::Renderer r = stage::Renderer::forDirector();
+            r.setFastPaths(way == kFastPaths);
+            r.clear(kBlack);
+            bool acrossRows = c.vertical;  // the line is a frame column
+            int onLine = 4;
+            if (way == kTurned) {
+                // Texel column k lands on frame row k / 3, texel row k on
+                // frame column (30 - k) / 3.
+                stage::AffineTransform turn;
+                turn.a = 0, turn.b = 1.0f / 3, turn.c = 1.0f / 3, turn.d = 0;
+                r.drawTexture(*texture, stage::Rect(0, 0, 30, 30), stage::Rect(0, 0, 30, 30), turn,
+                              Color4B(255, 255, 255, 255));
+                acrossRows = !c.vertical;
+                onLine = c.vertical ? 4 : 5;
+            } else {
+                r.render(root);
+            }
+            for (int i = 0; i < 10; ++i) {
+                for (int j : {onLine - 1, onLine, onLine + 1}) {
+                    Color4B p = acrossRows ? r.pixelAt(j, i) : r.pixelAt(i, j);
+                    Color4B want = j == onLine ? c.onLine : c.elsewhere;
+                    ASSERT_NEAR(p.r, want.r, 1) << i << "," << j;
+                    ASSERT_NEAR(p.g, want.g, 1) << i << "," << j;
+                    ASSERT_NEAR(p.b, want.b, 1) << i << "," << j;
+                    ASSERT_EQ(p.a, 255);
+                }
+            }
+        }
+    }
+}
+
+// A shrunk part of a picture averages only its own texels, so that pictures
+// packed side by side do not bleed into each other.
+TEST_F(Render, AShrunkPartOfAPictureTakesNothingFromBesideIt) {
+    useFrame(10, 1);
+    std::vector<uint8_t> px;
+    for (int y = 0; y < 9; ++y) {
+        for (int x = 0; x < 18; ++x) {
+            const Color4B& t = x < 9 ? kRed : kGreen;
+            px.insert(px.end(), {t.r, t.g, t.b, t.a});
+        }
+    }
+    auto* s = stage::Sprite::createWithTexture(stage::Texture2D::createWithPixels(18, 9, px),
+                                               stage::Rect(0, 0, 9, 9));
+    s->setAnchorPoint(stage::Vec2(0, 0));
+    // Pixel 2's centre falls on texel 8.25: its box reaches a texel and a
+    // half past the part's edge.
+    s->setPosition(-0.25f, 0);
+    s->setScale(1.0f / 3);
+    root->addChild(s);
+    stage::Renderer r = draw();
+    for (int x = 0; x <= 2; ++x) EXPECT_EQ(r.pixelAt(x, 8), kRed) << x;
+}
+
 TEST_F(Render, ClippingNodeKeepsPixelsWhereTheStencilPassesItsThreshold) {
     // Stencil 20 x 10: left half opaque, right half alpha 100 (below 0.5).
     std::vector<uint8_t> px;

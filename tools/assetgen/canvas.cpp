@@ -107,6 +107,13 @@ void Canvas::stroke(const std::vector<Point>& points, float thickness, Rgb c) {
     }
 }
 
+float Canvas::textWidth(const std::string& s, float size) {
+    stage::Label* label = stage::Label::createWithSystemFont(s, "Sans", size);
+    float width = label != nullptr ? label->getContentSize().width : 0;
+    stage::AutoreleasePool::getInstance().drain();
+    return width;
+}
+
 void Canvas::text(const std::string& s, float x, float cy, float size, float maxWidth, Rgb c,
                   float anchorX) {
     stage::Label* label = stage::Label::createWithSystemFont(s, "Sans", size);

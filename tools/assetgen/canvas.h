@@ -40,6 +40,8 @@ public:
     // an anchor of 0, 0.5 or 1) centred on cy, shrunk to fit `maxWidth`.
     void text(const std::string& s, float x, float cy, float size, float maxWidth, Rgb c,
               float anchorX = 0.5f);
+    // The width text takes at that size.
+    static float textWidth(const std::string& s, float size);
     const std::vector<uint8_t>& pixels() const { return renderer_.pixels(); }
 
 private:

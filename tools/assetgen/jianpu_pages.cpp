@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "tools/assetgen/accidental_sign.h"
 #include "tools/assetgen/canvas.h"
 
 namespace pipa::assets {
@@ -21,6 +22,7 @@ constexpr float kRowsEnd = 940;
 constexpr float kDigitCentre = 72;  // below the row's top
 constexpr float kDigitSize = 30;
 constexpr float kDigitHalfHeight = 11;
+constexpr float kDigitHalfWidth = 8;
 // Labels centre their line box, which sits higher than a digit's ink.
 constexpr float kDigitTextShift = 1.5f;
 constexpr float kStackStep = 30;
@@ -33,6 +35,10 @@ constexpr float kGraceSize = 16;
 constexpr float kGraceWidth = 9;
 constexpr float kQuarter = 8;       // 32nd notes
 constexpr float kGraceRoom = 1.5f;  // 32nd notes of room for each grace
+// A sign before a digit or letter: its height and how far its centre is
+// raised, as parts of the text size.
+constexpr float kSignHeight = 0.5f;
+constexpr float kSignRise = 0.28f;
 
 const Rgb kPaper{255, 255, 255};
 const Rgb kInk{34, 30, 28};
@@ -62,6 +68,35 @@ int dashesFor(float length) {
 
 std::string digitText(const JianpuPitch& p) {
     return std::string(1, static_cast<char>('0' + p.degree));
+}
+
+// Text on the line centred on cy from its left edge x, with each ♭ and ♯ set
+// as numbered notation sets them: smaller and raised, before the letter or
+// digit it alters.
+void musicText(Canvas& canvas, const std::string& s, float x, float cy, float size, Rgb c) {
+    const std::string sharp = accidentalSign(1), flat = accidentalSign(-1);
+    std::string run;
+    auto endRun = [&] {
+        canvas.text(run, x, cy, size, kPageWidth, c, 0);
+        x += Canvas::textWidth(run, size);
+        run.clear();
+    };
+    for (size_t i = 0; i < s.size();) {
+        int accidental = s.compare(i, sharp.size(), sharp) == 0 ? 1
+                         : s.compare(i, flat.size(), flat) == 0 ? -1
+                                                                : 0;
+        if (accidental == 0) {
+            run += s[i++];
+            continue;
+        }
+        endRun();
+        const float height = size * kSignHeight;
+        const float width = accidentalWidth(accidental, height);
+        drawAccidental(canvas, accidental, x + width * 0.5f, cy - size * kSignRise, height, c);
+        x += width + size * 0.05f;
+        i += accidental > 0 ? sharp.size() : flat.size();
+    }
+    endRun();
 }
 
 // Room in 32nd notes: a note's length, at least an eighth's, and some for its graces.
@@ -130,7 +165,7 @@ private:
             std::string metre = score_.keyText + "  " + std::to_string(score_.beats) + "/" +
                                 std::to_string(score_.beatType) +
                                 "  \xE2\x99\xA9=" + std::to_string(score_.tempo);
-            page().text(metre, kMarginX, 128, 20, kPageWidth * 0.5f, kInk, 0);
+            musicText(page(), metre, kMarginX, 128, 20, kInk);
             page().text(score_.origin, kPageWidth - kMarginX, 128, 18, kPageWidth * 0.4f, kFaint,
                         1);
         } else {
@@ -193,7 +228,7 @@ private:
                 (span.x1 - span.x0) * (e.length > kQuarter ? kQuarter / e.length : 1.0f);
             float x = span.x0 + quarterWidth * 0.5f;
             float top = drawStack(e, x, yc);
-            drawGraces(e.graces, x, yc);
+            drawGraces(e.graces, x, yc, e.pitches.front().accidental);
             for (int d = 1; d <= dashesFor(e.length); ++d) {
                 float dashX = span.x0 + quarterWidth * (static_cast<float>(d) + 0.5f);
                 page().roundedRect(dashX - 8, yc - 1.2f, dashX + 8, yc + 1.2f, 0, kInk);
@@ -216,8 +251,7 @@ private:
                 y -= kStackStep + kDotGap * static_cast<float>(dotsBetween);
             }
             page().text(digitText(p), x, y + kDigitTextShift, kDigitSize, 60, kInk);
-            if (p.accidental != 0)
-                page().text(p.accidental > 0 ? "#" : "b", x - 12, y - 9, 15, 20, kInk);
+            drawDigitSign(p.accidental, x, y, kDigitSize, kDigitHalfWidth);
             // The lowest digit's low dots go under its underlines.
             float below =
                 y + kDigitHalfHeight + 4 + (i == 0 ? static_cast<float>(lines) * kLineGap + 1 : 0);
@@ -234,17 +268,38 @@ private:
         }
     }
 
-    // Small digits to the upper left of the note they lead into, under one line.
-    void drawGraces(const std::vector<JianpuPitch>& graces, float x, float yc) {
+    // A digit's sharp or flat, raised, just before the digit centred on x.
+    void drawDigitSign(int accidental, float x, float y, float size, float halfWidth) {
+        if (accidental == 0)
+            return;
+        const float height = size * kSignHeight;
+        const float width = accidentalWidth(accidental, height);
+        drawAccidental(page(), accidental, x - halfWidth - 1 - width * 0.5f, y - size * kSignRise,
+                       height, kInk);
+    }
+
+    static float signRoom(int accidental, float size) {
+        return accidental != 0 ? accidentalWidth(accidental, size * kSignHeight) + 1 : 0;
+    }
+
+    // Small digits to the upper left of the note they lead into (and of its
+    // sign), under one line.
+    void drawGraces(const std::vector<JianpuPitch>& graces, float x, float yc, int noteSign) {
         if (graces.empty())
             return;
-        float right = x - 10;
-        float left = right - kGraceWidth * static_cast<float>(graces.size());
+        float right = x - kDigitHalfWidth - 2 - signRoom(noteSign, kDigitSize);
+        float left = right;
+        for (const JianpuPitch& g : graces)
+            left -= kGraceWidth + signRoom(g.accidental, kGraceSize);
         float y = yc - 15;
-        for (size_t i = 0; i < graces.size(); ++i) {
-            float gx = left + kGraceWidth * (static_cast<float>(i) + 0.5f);
-            page().text(digitText(graces[i]), gx, y + 1, kGraceSize, 20, kInk);
-            drawOctaveDots(graces[i].octave, gx, y - 9, y + 12, 1.5f, 4);
+        float at = left;
+        for (const JianpuPitch& g : graces) {
+            at += signRoom(g.accidental, kGraceSize);
+            float gx = at + kGraceWidth * 0.5f;
+            page().text(digitText(g), gx, y + 1, kGraceSize, 20, kInk);
+            drawDigitSign(g.accidental, gx, y, kGraceSize, kGraceWidth * 0.5f);
+            drawOctaveDots(g.octave, gx, y - 9, y + 12, 1.5f, 4);
+            at += kGraceWidth;
         }
         page().roundedRect(left, y + 7.5f, right, y + 8.7f, 0, kInk);
     }

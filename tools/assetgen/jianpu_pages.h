@@ -14,9 +14,10 @@ struct PagePicture {
 };
 
 // Numbered-notation pages of 720 x 1000 pixels, dark ink on white: the title
-// and key on the first, then rows of measures with bar lines, each note as its
-// degree with octave dots, underlines for short notes, dashes for long ones,
-// small digits for graces, stacked digits for chords, tie arcs, and "轮" over
+// and key ("1=♭E") on the first, then rows of measures with bar lines, each
+// note as its degree with octave dots and, when altered, a small raised sharp
+// or flat before it, underlines for short notes, dashes for long ones, small
+// digits for graces, stacked digits for chords, tie arcs, and "轮" over
 // wheel-finger notes.
 std::vector<PagePicture> drawJianpuPages(const JianpuScore& score);
 

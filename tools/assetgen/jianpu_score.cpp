@@ -123,7 +123,7 @@ void buildMeasures(std::vector<const SongBook*> records, JianpuScore& score) {
 }  // namespace
 
 JianpuPitch jianpuPitch(int key, int fifths) {
-    // By semitones above the tonic; between the degrees #1, b3, #4, #5 and b7,
+    // By semitones above the tonic; between the degrees ♯1, ♭3, ♯4, ♯5 and ♭7,
     // as numbered notation mostly writes them.
     static const int kDegree[12] = {1, 1, 2, 3, 3, 4, 4, 5, 5, 6, 7, 7};
     static const int kAccidental[12] = {0, 1, 0, -1, 0, 0, 1, 0, 1, 0, -1, 0};
@@ -134,9 +134,13 @@ JianpuPitch jianpuPitch(int key, int fifths) {
     return JianpuPitch{kDegree[step], kAccidental[step], octave};
 }
 
+const char* accidentalSign(int accidental) {
+    return accidental > 0 ? "♯" : accidental < 0 ? "♭" : "";
+}
+
 std::string jianpuKeyText(int fifths) {
-    static const char* const kNames[] = {"bC", "bG", "bD", "bA", "bE", "bB", "F", "C",
-                                         "G",  "D",  "A",  "E",  "B",  "#F", "#C"};
+    static const char* const kNames[] = {"♭C", "♭G", "♭D", "♭A", "♭E", "♭B", "F", "C",
+                                         "G",  "D",  "A",  "E",  "B",  "♯F", "♯C"};
     return std::string("1=") + kNames[std::clamp(fifths, -7, 7) + 7];
 }
 

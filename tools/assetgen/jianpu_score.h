@@ -36,7 +36,7 @@ struct JianpuMeasure {
 struct JianpuScore {
     std::string title;
     std::string origin;   // the first creator, e.g. where a folk song comes from
-    std::string keyText;  // "1=E", "1=bB"
+    std::string keyText;  // "1=E", "1=♭B"
     int beats = 4;
     int beatType = 4;
     int tempo = 120;
@@ -48,7 +48,11 @@ struct JianpuScore {
 // The degree, accidental and octave of a key number in the major key of
 // `fifths`, whose tonic lies in the octave from middle C.
 JianpuPitch jianpuPitch(int key, int fifths);
+// The key as numbered notation writes it, its sign before the letter: "1=♭E",
+// "1=♯F".
 std::string jianpuKeyText(int fifths);
+// "♯" for +1, "♭" for -1, "" for none.
+const char* accidentalSign(int accidental);
 
 // Reads the score at `path` with the app's reader, plus its title, first
 // creator and time signature. A score of one part whose measures are full is
