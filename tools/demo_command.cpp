@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
+#include "stage/log.h"
 #include "tools/desktop_host_runner.h"
 #include "tools/subcommand.h"
 
@@ -38,6 +39,8 @@ const char* const kHelp =
     "  -o, --out DIR     write there instead of pipa-demo-out/\n"
     "  --no-tour         only the scripted events given (--tap, --song, ...),\n"
     "                    for --seconds (default 6)\n"
+    "  --verbose         also the engine's log lines and the content server's\n"
+    "                    address, on stderr\n"
     "\n"
     "The desktop host's own options follow; later ones win over the demo's:\n";
 
@@ -52,6 +55,7 @@ struct DemoArgs {
     std::string songFile;
     std::string out = "pipa-demo-out/";
     bool tour = true;
+    bool verbose = false;
     std::vector<std::string> rest;  // for the desktop host
 };
 
@@ -61,6 +65,10 @@ bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
         const std::string& a = args[i];
         if (a == "--no-tour") {
             out.tour = false;
+            continue;
+        }
+        if (a == "--verbose") {
+            out.verbose = true;
             continue;
         }
         if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
@@ -148,6 +156,7 @@ int runDemo(const std::vector<std::string>& userArgs) {
         return 1;
     }
     forgetEarlierRun(out);
+    stage::setPlatformLogMuted(!demo.verbose);
 
     std::unique_ptr<pipa::hostsim::ContentServerProcess> ownServer;
     std::string server = demo.server;
@@ -178,8 +187,9 @@ int runDemo(const std::vector<std::string>& userArgs) {
         }
     }
     args.insert(args.end(), demo.rest.begin(), demo.rest.end());
-    std::printf("pipa demo: content server %s; snapshots go to %s\n", server.c_str(), out.c_str());
-    std::fflush(stdout);
+    if (demo.verbose)
+        std::fprintf(stderr, "pipa demo: content server %s; snapshots go to %s\n", server.c_str(),
+                     out.c_str());
     return pipa::tools::runDesktopHost(args, "pipa demo");
 }
 

@@ -230,7 +230,10 @@ public final class DesktopHost {
                 note("engine", "snapshot " + path + ": not written (the run ended before its time)");
                 exitCode = 1;
             }
-            if (options.printCalls && !options.quiet) CallTrace.of(traced).printCounts(System.out);
+            String counts = CallTrace.of(traced).counts();
+            if (tour == null && !counts.isEmpty()) {
+                note("host", "calls counted, not printed: " + counts);
+            }
         } catch (UnsatisfiedLinkError e) {
             System.err.println("DesktopHost: the core lacks an entry point: " + e.getMessage());
             exitCode = 1;
@@ -250,6 +253,8 @@ public final class DesktopHost {
 
     private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {
         java.util.List<String> lines = TourSummary.lines(tour, answers, options);
+        String counts = trace == null ? "" : trace.counts();
+        if (!counts.isEmpty()) lines.add(lines.size() - 1, "calls counted, not printed: " + counts);
         System.out.println("summary:");
         for (String line : lines) System.out.println("  " + line);
         if (options.summaryPath != null) {

@@ -62,7 +62,7 @@ final class DesktopOptions {
             "usage: PROGRAM [options]",
             "  --writable DIR          the app's writable directory (default pipa-desktop-out/)",
             "  --assets DIR            asset root (default assets/)",
-            "  --frame WxH             frame size in pixels (default 720x1280)",
+            "  --frame-size WxH        frame size in pixels (default 720x1280); --frame is the same",
             "  --fps N                 frame rate (default 60)",
             "  --accelerated | --realtime   frame clock without / with sleeping",
             "                          (default: accelerated when there is no display)",
@@ -139,7 +139,7 @@ final class DesktopOptions {
     }
 
     private static final java.util.Set<String> KNOWN = java.util.Set.of("--program", "--writable",
-            "--assets", "--frame", "--fps", "--seconds", "--tuning", "--novice", "--review",
+            "--assets", "--frame", "--frame-size", "--fps", "--seconds", "--tuning", "--novice", "--review",
             "--user-id", "--edge", "--strength", "--timbre", "--ads", "--tips", "--ad-tips",
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
@@ -151,13 +151,14 @@ final class DesktopOptions {
             case "--program": program = v; break;
             case "--writable": writablePath = folder(v); break;
             case "--assets": resourceRoot = folder(v); break;
-            case "--frame": {
+            case "--frame":
+            case "--frame-size": {
                 String[] wh = v.split("x", -1);
                 if (wh.length != 2) throw new NumberFormatException(v);
                 frameWidth = Integer.parseInt(wh[0]);
                 frameHeight = Integer.parseInt(wh[1]);
                 if (frameWidth < 16 || frameHeight < 16 || frameWidth > 8192 || frameHeight > 8192) {
-                    throw new IllegalArgumentException("bad value for --frame: \"" + v
+                    throw new IllegalArgumentException("bad value for " + flag + ": \"" + v
                             + "\" (each side 16 to 8192 pixels)");
                 }
                 break;
