@@ -54,6 +54,7 @@ public final class DesktopHost {
     private boolean textsAvailable = true;
     private List<String> shownTexts = new ArrayList<>();
     private int exitCode = 0;
+    private boolean engineDead = false;  // engine thread only
     private final List<String> snapshotsPending = new ArrayList<>();
 
     private final SongLibrary library;  // null: the host lists no songs
@@ -119,6 +120,8 @@ public final class DesktopHost {
             if (host.window == null) return 2;
         }
         Thread engine = new Thread(host::runEngine, "engine-main");
+        // Whatever ends the engine thread early fails the run with one line, never a stack trace.
+        engine.setUncaughtExceptionHandler((thread, error) -> host.engineDied(error));
         engine.start();
         try {
             engine.join();
@@ -240,6 +243,8 @@ public final class DesktopHost {
         } catch (IOException | RuntimeException e) {
             System.err.println("DesktopHost: " + e);
             exitCode = 1;
+        } catch (Throwable e) {  // an Error, OutOfMemoryError among them: the engine is gone
+            engineDied(e);
         } finally {
             HostBridge.setHost(previous);
             closeQuietly(trace);
@@ -249,6 +254,20 @@ public final class DesktopHost {
         }
         String latency = live != null ? live.summary() : null;
         if (latency != null && !options.quiet) System.out.println(options.program + ": " + latency);
+    }
+
+    /** The engine thread ended by an error: the run failed, whatever it did before. */
+    private void engineDied(Throwable error) {
+        exitCode = 1;
+        stopRequested = true;
+        if (engineDead) return;  // said once
+        engineDead = true;
+        try {
+            System.err.println(options.program + ": the engine thread ended at "
+                    + String.format(Locale.ROOT, "%.3f", clock) + " s: " + error);
+        } catch (Throwable ignored) {
+            // nothing more can be said; the status still tells
+        }
     }
 
     private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {

@@ -40,6 +40,7 @@ final class DesktopOptions {
     double allSeconds = 3.0;
     double agreementSeconds = 1.0;
     String server = "";
+    double requestTimeout = 30.0;  // seconds for a whole host request
     String tracePath = null;
     String wavPath = null;
     boolean printCalls = true;
@@ -73,6 +74,8 @@ final class DesktopOptions {
             "  --necessary-load S --all-load S   sample loading times (default 1 and 3)",
             "  --agreement-after S     the user accepts the privacy agreement S after it is shown (1)",
             "  --server URL            content server base URL (Java property pipa.content.server)",
+            "  --request-timeout S     a host request that has not ended after S seconds, its",
+            "                          body included, fails (default 30)",
             "  --trace FILE            every call between host and core, one JSON object per line",
             "  --trace-skip M1,M2      leave these methods out of the trace (e.g. setSoundVolume)",
             "  --wav FILE              44.1 kHz 16-bit WAV of everything played",
@@ -144,7 +147,7 @@ final class DesktopOptions {
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
             "--background", "--back", "--setting-end", "--library", "--tour-song", "--library-song", "--out",
-            "--summary", "--trace-skip", "--rate", "--loop", "--trainer");
+            "--summary", "--request-timeout", "--trace-skip", "--rate", "--loop", "--trainer");
 
     private void set(String flag, String v) {
         switch (flag) {
@@ -180,6 +183,10 @@ final class DesktopOptions {
             case "--all-load": allSeconds = Double.parseDouble(v); break;
             case "--agreement-after": agreementSeconds = Double.parseDouble(v); break;
             case "--server": server = v; break;
+            case "--request-timeout":
+                requestTimeout = positive(flag, Double.parseDouble(v));
+                if (requestTimeout > 86400) throw new NumberFormatException(v);
+                break;
             case "--trace": tracePath = v; break;
             case "--wav": wavPath = v; break;
             case "--library": libraryPath = v; break;
