@@ -55,6 +55,7 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
     const std::string out = dir.path() + "/out/";
     std::filesystem::create_directories(out);
     std::ofstream(out + "07-from-an-earlier-run.png") << "old";
+    std::ofstream(out + "demo-files.txt") << "07-from-an-earlier-run.png\n";
     std::ofstream(out + "notes.txt") << "the user's own file";
 
     ToolRun run = runPipa(dir, {"demo", "--out", out});

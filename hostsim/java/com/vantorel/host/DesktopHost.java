@@ -223,6 +223,7 @@ public final class DesktopHost {
             if (options.tour) {
                 SongLibrary.Song song = options.tourSong != null ? options.tourSong : library.songs().get(0);
                 tour = new DemoTour(this, answers, options, song);
+                if (options.manifestPath != null) nameInManifest(tour);
             }
             loop(answers, tour);
             if (tour != null) {
@@ -268,6 +269,19 @@ public final class DesktopHost {
         } catch (Throwable ignored) {
             // nothing more can be said; the status still tells
         }
+    }
+
+    /**
+     * The tour's snapshots are named in the manifest before any is written, so that even an
+     * interrupted run leaves only files it named.
+     */
+    private void nameInManifest(DemoTour tour) throws IOException {
+        List<String> names = new ArrayList<>();
+        for (DemoTour.Stage s : tour.stages()) {
+            names.add(Paths.get(s.file).getFileName().toString());
+        }
+        Files.write(Paths.get(options.manifestPath), names, StandardCharsets.UTF_8,
+                java.nio.file.StandardOpenOption.CREATE, java.nio.file.StandardOpenOption.APPEND);
     }
 
     private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {

@@ -56,6 +56,7 @@ final class DesktopOptions {
     SongLibrary.Song librarySong = null;
     String outDir = "";
     String summaryPath = null;
+    String manifestPath = null;  // null: the files written are named nowhere
     java.util.Set<String> traceSkip = java.util.Set.of();
     final List<Event> events = new ArrayList<>();
 
@@ -98,6 +99,8 @@ final class DesktopOptions {
             "  --library-song SONG     one more song, listed first by the library",
             "  --out DIR               where the tour's numbered snapshots go",
             "  --summary FILE          the tour's summary also as a file",
+            "  --manifest FILE         the tour's snapshots are added to FILE, one name a line,",
+            "                          before they are written",
             "  --window                show the frames in a window where the mouse is the finger,",
             "                          with the sound on the speakers (pipa play)",
             "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
@@ -147,7 +150,7 @@ final class DesktopOptions {
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
             "--background", "--back", "--setting-end", "--library", "--tour-song", "--library-song", "--out",
-            "--summary", "--request-timeout", "--trace-skip", "--rate", "--loop", "--trainer");
+            "--summary", "--manifest", "--request-timeout", "--trace-skip", "--rate", "--loop", "--trainer");
 
     private void set(String flag, String v) {
         switch (flag) {
@@ -194,6 +197,7 @@ final class DesktopOptions {
             case "--library-song": librarySong = SongLibrary.Song.parse(v); break;
             case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
             case "--summary": summaryPath = v; break;
+            case "--manifest": manifestPath = v; break;
             case "--rate": rate = (float) rateValue(flag, v); break;
             case "--loop": loop = Integer.parseInt(v); if (loop < -1) throw new NumberFormatException(v); break;
             case "--trainer": {
