@@ -3,7 +3,6 @@
 // to closing the app, and every stage leaves a snapshot.
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +12,8 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
+#include "stage/log.h"
+#include "tools/demo_out_dir.h"
 #include "tools/desktop_host_runner.h"
 #include "tools/score_file.h"
 #include "tools/subcommand.h"
@@ -31,7 +32,11 @@ const char* const kHelp =
     "favourite marked and unmarked, practice with one mistake, the exit dialogs and\n"
     "two back-key presses closing the app. Writes to pipa-demo-out/ in the current\n"
     "folder: a numbered snapshot per stage, demo.wav, trace.jsonl and summary.txt,\n"
-    "and ends with the summary. A stage not reached is exit status 1.\n"
+    "the app's own folder app/, and demo-files.txt naming all of them; and ends\n"
+    "with the summary. A stage not reached is exit status 1.\n"
+    "The next run into the same folder deletes what demo-files.txt names and\n"
+    "nothing else. A folder holding app/, NN-*.png, demo.wav, trace.jsonl or\n"
+    "summary.txt that it does not name is refused (exit status 2), untouched.\n"
     "\n"
     "  --server URL      use a running content server instead of our own\n"
     "  --content DIR     serve DIR (laid out like examples/server) instead\n"
@@ -39,6 +44,8 @@ const char* const kHelp =
     "  -o, --out DIR     write there instead of pipa-demo-out/\n"
     "  --no-tour         only the scripted events given (--tap, --song, ...),\n"
     "                    for --seconds (default 6)\n"
+    "  --verbose         also the engine's log lines and the content server's\n"
+    "                    address, on stderr\n"
     "\n"
     "The desktop host's own options follow; later ones win over the demo's:\n";
 
@@ -53,6 +60,7 @@ struct DemoArgs {
     std::string songFile;
     std::string out = "pipa-demo-out/";
     bool tour = true;
+    bool verbose = false;
     std::vector<std::string> rest;  // for the desktop host
 };
 
@@ -62,6 +70,10 @@ bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
         const std::string& a = args[i];
         if (a == "--no-tour") {
             out.tour = false;
+            continue;
+        }
+        if (a == "--verbose") {
+            out.verbose = true;
             continue;
         }
         if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
@@ -104,21 +116,31 @@ std::string baseName(const std::string& path) {
 }
 
 // Every demo is a first launch with nothing cached (the agreement is asked for
-// and every download happens), and leaves only its own files: an earlier run's
-// stage pictures and records go, nothing else in the folder.
-void forgetEarlierRun(const std::string& out) {
-    std::error_code ignored;
-    std::filesystem::remove_all(out + "app", ignored);
-    for (const char* name : {"demo.wav", "trace.jsonl", "summary.txt"})
-        std::filesystem::remove(out + name, ignored);
-    for (const auto& entry : std::filesystem::directory_iterator(out, ignored)) {
-        const std::string name = entry.path().filename().string();
-        const bool stagePicture = name.size() > 7 && std::isdigit(static_cast<unsigned char>(name[0])) &&
-                                  std::isdigit(static_cast<unsigned char>(name[1])) && name[2] == '-' &&
-                                  name.compare(name.size() - 4, 4, ".png") == 0;
-        if (stagePicture && entry.is_regular_file(ignored))
-            std::filesystem::remove(entry.path(), ignored);
+// and every download happens): the earlier run's files go, and only those.
+// False (with a message) when the folder holds demo-like files of someone else.
+bool forgetEarlierRun(const std::string& out, bool tour, int& status) {
+    pipa::tools::DemoOutDir dir(out);
+    const std::vector<std::string> strangers = dir.strangers();
+    if (!strangers.empty()) {
+        std::string names;
+        for (const std::string& name : strangers) names += (names.empty() ? "" : ", ") + name;
+        std::fprintf(stderr,
+                     "pipa demo: --out %s holds %s, which no earlier demo wrote; nothing was "
+                     "deleted (move them or choose another folder)\n",
+                     out.c_str(), names.c_str());
+        status = 2;
+        return false;
     }
+    std::vector<std::string> names = {"app/"};
+    if (tour)
+        names.insert(names.end(), {"demo.wav", "trace.jsonl", "summary.txt"});
+    std::string error;
+    if (!dir.startRun(names, error)) {
+        std::fprintf(stderr, "pipa demo: %s\n", error.c_str());
+        status = 1;
+        return false;
+    }
+    return true;
 }
 
 bool wantsHelp(const std::vector<std::string>& args) {
@@ -150,7 +172,10 @@ int runDemo(const std::vector<std::string>& userArgs) {
         std::fprintf(stderr, "pipa demo: --out %s: %s\n", out.c_str(), error.message().c_str());
         return 1;
     }
-    forgetEarlierRun(out);
+    int status = 0;
+    if (!forgetEarlierRun(out, demo.tour, status))
+        return status;
+    stage::setPlatformLogMuted(!demo.verbose);
 
     std::unique_ptr<pipa::hostsim::ContentServerProcess> ownServer;
     std::string server = demo.server;
@@ -170,7 +195,8 @@ int runDemo(const std::vector<std::string>& userArgs) {
         args.insert(args.end(),
                     {"--tour", "--out", out, "--seconds", "1800", "--user-id", "7", "--nickname",
                      "小琴", "--ads", kAds, "--tips", kTips, "--wav", out + "demo.wav", "--trace",
-                     out + "trace.jsonl", "--summary", out + "summary.txt"});
+                     out + "trace.jsonl", "--summary", out + "summary.txt", "--manifest",
+                     out + pipa::tools::DemoOutDir::kManifest});
         const std::string library = demo.content + "/library.tsv";
         struct stat st {};
         if (demo.server.empty() && ::stat(library.c_str(), &st) == 0)
@@ -181,8 +207,9 @@ int runDemo(const std::vector<std::string>& userArgs) {
         }
     }
     args.insert(args.end(), demo.rest.begin(), demo.rest.end());
-    std::printf("pipa demo: content server %s; snapshots go to %s\n", server.c_str(), out.c_str());
-    std::fflush(stdout);
+    if (demo.verbose)
+        std::fprintf(stderr, "pipa demo: content server %s; snapshots go to %s\n", server.c_str(),
+                     out.c_str());
     return pipa::tools::runDesktopHost(args, "pipa demo");
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
+#include "stage/log.h"
 #include "tools/desktop_host_runner.h"
 #include "tools/score_file.h"
 #include "tools/subcommand.h"
@@ -39,8 +40,10 @@ const char* const kHelp =
     "  --song-file FILE  the library lists FILE first, served as a song without pages\n"
     "  -o, --out DIR     the app's own folder is DIR/app/ (default pipa-play-out/),\n"
     "                    kept from one run to the next as on a phone\n"
+    "  --verbose         also the engine's log lines and the content server's\n"
+    "                    address, on stderr\n"
     "\n"
-    "The desktop host's own options follow (--trace, --wav, --frame, --tap, ...);\n"
+    "The desktop host's own options follow (--trace, --wav, --frame-size, --tap, ...);\n"
     "later ones win over play's:\n";
 
 constexpr const char* kSongFileId = "900001";
@@ -55,6 +58,7 @@ struct PlayArgs {
     std::string content = pipa::hostsim::ContentServerProcess::fixturesDir();
     std::string songFile;
     std::string out = "pipa-play-out/";
+    bool verbose = false;
     std::vector<std::string> rest;  // for the desktop host
 };
 
@@ -72,6 +76,10 @@ bool isFile(const std::string& path) {
 bool readArgs(const std::vector<std::string>& args, PlayArgs& out) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--verbose") {
+            out.verbose = true;
+            continue;
+        }
         if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
             out.rest.push_back(a);
             continue;
@@ -166,9 +174,11 @@ int runPlay(const std::vector<std::string>& userArgs) {
                                                        ":0:" + baseName(play.songFile)});
     }
     args.insert(args.end(), play.rest.begin(), play.rest.end());
-    std::printf("pipa play: content server %s; the app's folder is %sapp/\n", server.c_str(),
-                out.c_str());
-    std::fflush(stdout);
+    if (play.verbose) {
+        std::fprintf(stderr, "pipa play: content server %s; the app's folder is %sapp/\n",
+                     server.c_str(), out.c_str());
+    }
+    stage::setPlatformLogMuted(!play.verbose);
     return pipa::tools::runDesktopHost(args, "pipa play");
 }
 

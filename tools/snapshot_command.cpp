@@ -37,7 +37,7 @@ const char* const kHelp =
     "  --at SECONDS          when to take the picture, 0 to 3600 (default 3); not\n"
     "                        with --mode practice\n"
     "  --frame-size WxH      the frame in pixels, each side 1 to 8192 (default\n"
-    "                        720x1280)\n"
+    "                        720x1280); --frame is the same option\n"
     "  --edge PIXELS         the host's unsafe top/bottom inset, 0 to less than half\n"
     "                        the frame height (default 0)\n"
     "  --song FILE           a MusicXML score shown as a loaded song\n"
@@ -66,20 +66,24 @@ bool parseFrameSize(const std::string& text, int& width, int& height) {
 }
 
 int runSnapshot(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line("pipa snapshot",
-                                      {"--frame-size", "--at", "--edge", "--song", "--mode"},
-                                      {"--verbose", "--novice"});
+    pipa::tools::ToolCommandLine line(
+        "pipa snapshot", {"--frame-size", "--frame", "--at", "--edge", "--song", "--mode"},
+        {"--verbose", "--novice"});
     if (int status = line.parse(args, kHelp, {"OUT.png"}); status >= 0)
         return status;
     const std::string& out = line.operand(0);
     const std::string song = line.value("--song");
-    const std::string frameSize = line.value("--frame-size", "720x1280");
+    // --frame is what demo and play call it.
+    if (line.has("--frame-size") && line.has("--frame"))
+        return line.usageError("--frame and --frame-size are one option; give it once");
+    const std::string frameOption = line.has("--frame") ? "--frame" : "--frame-size";
+    const std::string frameSize = line.value(frameOption, "720x1280");
     std::string mode = "listen";
     double at = 3.0;
     int width = 0, height = 0, edge = 0;
     if (!parseFrameSize(frameSize, width, height)) {
-        return line.usageError("bad value '" + frameSize +
-                               "' for --frame-size (WIDTHxHEIGHT, each 1 to 8192 pixels)");
+        return line.usageError("bad value '" + frameSize + "' for " + frameOption +
+                               " (WIDTHxHEIGHT, each 1 to 8192 pixels)");
     }
     if (!line.numberValue("--at", 0, 3600, "seconds from 0 to 3600", at) ||
         !line.intValue("--edge", 0, (height - 1) / 2, edge) ||
@@ -102,7 +106,7 @@ int runSnapshot(const std::vector<std::string>& args) {
         const double frames = std::ceil(std::atof(atText) * 60 - 1e-6) + 1;
         std::snprintf(runText, sizeof runText, "%.6f", frames / 60);
         std::vector<std::string> host = {
-            "--frame",   frameSize, "--edge",     std::to_string(edge),
+            "--frame-size", frameSize, "--edge",     std::to_string(edge),
             "--seconds", runText,   "--snapshot", std::string(atText) + ":" + out,
             "--quiet"};
         if (line.has("--novice"))

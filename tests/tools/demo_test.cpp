@@ -55,12 +55,14 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
     const std::string out = dir.path() + "/out/";
     std::filesystem::create_directories(out);
     std::ofstream(out + "07-from-an-earlier-run.png") << "old";
+    std::ofstream(out + "demo-files.txt") << "07-from-an-earlier-run.png\n";
     std::ofstream(out + "notes.txt") << "the user's own file";
 
     ToolRun run = runPipa(dir, {"demo", "--out", out});
     ASSERT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_TRUE(contains(run.out, "stages reached: 22 of 22")) << run.out;
     EXPECT_TRUE(contains(run.out, "tour: complete"));
+    EXPECT_EQ(lines(run.out).back(), "  tour: complete") << "the summary ends the records";
     EXPECT_TRUE(contains(run.out, "1 mistake (nothing sounded)")) << run.out;
     EXPECT_TRUE(contains(run.out, "toasts: \"收藏成功\", \"已取消收藏\", \"速度 80%\", \"速度 100%\", "
                                   "\"再次点击返回键退出\""))

@@ -58,6 +58,10 @@ TEST(ToolUsage, BadInvocationsNameTheCulpritInOneLine) {
         {{"snapshot", shot, "--frame-size", "720"},
          "bad value '720' for --frame-size",
          "pipa snapshot"},
+        {{"snapshot", shot, "--frame", "720"}, "bad value '720' for --frame", "pipa snapshot"},
+        {{"snapshot", shot, "--frame", "360x640", "--frame-size", "360x640"},
+         "--frame and --frame-size are one option",
+         "pipa snapshot"},
         {{"snapshot", shot, "--edge", "640"}, "bad value '640' for --edge", "pipa snapshot"},
         {{"snapshot", shot, "--mode", "practice"}, "--mode needs --song", "pipa snapshot"},
         {{"snapshot", shot, "--song", kSong, "--mode", "sing"},
@@ -297,6 +301,53 @@ TEST(ToolUsage, EngineLogLinesOnlyWithVerbose) {
         EXPECT_TRUE(contains(verbose.err, readerLine + "\n")) << verbose.err;
         EXPECT_EQ(verbose.out, quiet.out) << "the log never reaches the records";
     }
+}
+
+TEST(ToolUsage, TheFrameSizeHasOneNameAndOneAliasInEveryTool) {
+    TempDir dir;
+    // The Java host's messages name the option as it was given.
+    for (const char* option : {"--frame", "--frame-size"}) {
+        for (const char* tool : {"demo", "play"}) {
+            SCOPED_TRACE(std::string(tool) + " " + option);
+            ToolRun run =
+                runPipa(dir, {tool, "--out", dir.file("out"), option, "8x8"}, {"DISPLAY=:0"});
+            EXPECT_EQ(run.status, 2);
+            ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+            EXPECT_TRUE(contains(run.err, std::string("bad value for ") + option + ": \"8x8\""))
+                << run.err;
+        }
+    }
+    ToolRun shot =
+        runPipa(dir, {"snapshot", dir.file("shot.png"), "--frame", "360x640", "--at", "0"});
+    ASSERT_EQ(shot.status, 0) << shot.err;
+    const std::string png = dir.read("shot.png");
+    ASSERT_GT(png.size(), 24u);
+    const auto be32 = [&png](size_t at) {
+        return static_cast<unsigned>(static_cast<unsigned char>(png[at])) << 24 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 1])) << 16 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 2])) << 8 |
+               static_cast<unsigned>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 360u);
+    EXPECT_EQ(be32(20), 640u);
+}
+
+TEST(ToolUsage, TheDemoWritesOnlyItsRecordsAndItsLogOnlyWithVerbose) {
+    TempDir dir;
+    const std::vector<std::string> run = {"demo", "--out", dir.file("out"), "--no-tour",
+                                          "--seconds", "2"};
+    ToolRun quiet = runPipa(dir, run);
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+    for (const std::string& line : lines(quiet.out))
+        EXPECT_EQ(line.rfind("[", 0), 0u) << "not a record: " << line;
+    std::vector<std::string> verboseRun = run;
+    verboseRun.push_back("--verbose");
+    ToolRun verbose = runPipa(dir, verboseRun);
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_TRUE(contains(verbose.err, "pipa demo: content server http://127.0.0.1:"))
+        << verbose.err;
+    EXPECT_TRUE(contains(verbose.err, "\nstage: ")) << verbose.err;
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ public:
     std::string caFile() const;
 
     // The next `times` requests whose path and query start with `pathPrefix` get
-    // `fault` ("status:404", "delay:3000", "cut", "close", "jpeg", "notjson", "empty").
+    // `fault` ("status:404", "delay:3000", "cut", "close", "jpeg", "notjson", "empty",
+    // "endless", "silent", "sized:BYTES").
     bool armFault(const std::string& pathPrefix, const std::string& fault, int times = 1);
     // Requests seen whose path and query start with `pathPrefix`; -1 on failure.
     long requestCount(const std::string& pathPrefix);

@@ -3,7 +3,6 @@ package com.vantorel.host;
 import com.vantorel.hostsim.CallFormat;
 import com.vantorel.jni.Host;
 import java.io.IOException;
-import java.io.PrintStream;
 import java.io.Writer;
 import java.lang.reflect.InvocationHandler;
 import java.lang.reflect.InvocationTargetException;
@@ -27,7 +26,7 @@ final class CallTrace implements InvocationHandler {
     private final Writer trace;  // null: no trace file
     private final boolean print;
     private final Map<String, String> lastAnswers = new HashMap<>();
-    private final Map<String, Integer> counted = new HashMap<>();
+    private final Map<String, Integer> counted = new java.util.TreeMap<>();
     private final Set<String> skipped;
 
     private CallTrace(Host target, DesktopHost host, Writer trace, boolean print, Set<String> skipped) {
@@ -63,11 +62,14 @@ final class CallTrace implements InvocationHandler {
         return result;
     }
 
-    /** Prints how many of the counted calls were made; called at the end of the run. */
-    void printCounts(PrintStream out) {
+    /** How many of the counted calls were made ("setSoundPitch 3, setSoundVolume 120"), or "". */
+    String counts() {
+        StringBuilder text = new StringBuilder();
         for (Map.Entry<String, Integer> e : counted.entrySet()) {
-            out.printf(Locale.ROOT, "%s calls: %d%n", e.getKey(), e.getValue());
+            if (text.length() > 0) text.append(", ");
+            text.append(e.getKey()).append(' ').append(e.getValue());
         }
+        return text.toString();
     }
 
     static CallTrace of(Host proxy) {

@@ -28,7 +28,7 @@ final class DesktopAnswers extends DefaultHost {
         this.options = options;
         this.host = host;
         this.player = player;
-        this.requests = new HttpRequests(host);
+        this.requests = new HttpRequests(host, options.requestTimeout);
     }
 
     HttpRequests requests() {

@@ -54,6 +54,7 @@ public final class DesktopHost {
     private boolean textsAvailable = true;
     private List<String> shownTexts = new ArrayList<>();
     private int exitCode = 0;
+    private boolean engineDead = false;  // engine thread only
     private final List<String> snapshotsPending = new ArrayList<>();
 
     private final SongLibrary library;  // null: the host lists no songs
@@ -119,6 +120,8 @@ public final class DesktopHost {
             if (host.window == null) return 2;
         }
         Thread engine = new Thread(host::runEngine, "engine-main");
+        // Whatever ends the engine thread early fails the run with one line, never a stack trace.
+        engine.setUncaughtExceptionHandler((thread, error) -> host.engineDied(error));
         engine.start();
         try {
             engine.join();
@@ -220,6 +223,7 @@ public final class DesktopHost {
             if (options.tour) {
                 SongLibrary.Song song = options.tourSong != null ? options.tourSong : library.songs().get(0);
                 tour = new DemoTour(this, answers, options, song);
+                if (options.manifestPath != null) nameInManifest(tour);
             }
             loop(answers, tour);
             if (tour != null) {
@@ -230,13 +234,18 @@ public final class DesktopHost {
                 note("engine", "snapshot " + path + ": not written (the run ended before its time)");
                 exitCode = 1;
             }
-            if (options.printCalls && !options.quiet) CallTrace.of(traced).printCounts(System.out);
+            String counts = CallTrace.of(traced).counts();
+            if (tour == null && !counts.isEmpty()) {
+                note("host", "calls counted, not printed: " + counts);
+            }
         } catch (UnsatisfiedLinkError e) {
             System.err.println("DesktopHost: the core lacks an entry point: " + e.getMessage());
             exitCode = 1;
         } catch (IOException | RuntimeException e) {
             System.err.println("DesktopHost: " + e);
             exitCode = 1;
+        } catch (Throwable e) {  // an Error, OutOfMemoryError among them: the engine is gone
+            engineDied(e);
         } finally {
             HostBridge.setHost(previous);
             closeQuietly(trace);
@@ -248,8 +257,37 @@ public final class DesktopHost {
         if (latency != null && !options.quiet) System.out.println(options.program + ": " + latency);
     }
 
+    /** The engine thread ended by an error: the run failed, whatever it did before. */
+    private void engineDied(Throwable error) {
+        exitCode = 1;
+        stopRequested = true;
+        if (engineDead) return;  // said once
+        engineDead = true;
+        try {
+            System.err.println(options.program + ": the engine thread ended at "
+                    + String.format(Locale.ROOT, "%.3f", clock) + " s: " + error);
+        } catch (Throwable ignored) {
+            // nothing more can be said; the status still tells
+        }
+    }
+
+    /**
+     * The tour's snapshots are named in the manifest before any is written, so that even an
+     * interrupted run leaves only files it named.
+     */
+    private void nameInManifest(DemoTour tour) throws IOException {
+        List<String> names = new ArrayList<>();
+        for (DemoTour.Stage s : tour.stages()) {
+            names.add(Paths.get(s.file).getFileName().toString());
+        }
+        Files.write(Paths.get(options.manifestPath), names, StandardCharsets.UTF_8,
+                java.nio.file.StandardOpenOption.CREATE, java.nio.file.StandardOpenOption.APPEND);
+    }
+
     private void finishTour(DemoTour tour, DesktopAnswers answers) throws IOException {
         java.util.List<String> lines = TourSummary.lines(tour, answers, options);
+        String counts = trace == null ? "" : trace.counts();
+        if (!counts.isEmpty()) lines.add(lines.size() - 1, "calls counted, not printed: " + counts);
         System.out.println("summary:");
         for (String line : lines) System.out.println("  " + line);
         if (options.summaryPath != null) {

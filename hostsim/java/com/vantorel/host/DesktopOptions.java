@@ -40,6 +40,7 @@ final class DesktopOptions {
     double allSeconds = 3.0;
     double agreementSeconds = 1.0;
     String server = "";
+    double requestTimeout = 30.0;  // seconds for a whole host request
     String tracePath = null;
     String wavPath = null;
     boolean printCalls = true;
@@ -55,6 +56,7 @@ final class DesktopOptions {
     SongLibrary.Song librarySong = null;
     String outDir = "";
     String summaryPath = null;
+    String manifestPath = null;  // null: the files written are named nowhere
     java.util.Set<String> traceSkip = java.util.Set.of();
     final List<Event> events = new ArrayList<>();
 
@@ -62,7 +64,7 @@ final class DesktopOptions {
             "usage: PROGRAM [options]",
             "  --writable DIR          the app's writable directory (default pipa-desktop-out/)",
             "  --assets DIR            asset root (default assets/)",
-            "  --frame WxH             frame size in pixels (default 720x1280)",
+            "  --frame-size WxH        frame size in pixels (default 720x1280); --frame is the same",
             "  --fps N                 frame rate (default 60)",
             "  --accelerated | --realtime   frame clock without / with sleeping",
             "                          (default: accelerated when there is no display)",
@@ -73,6 +75,8 @@ final class DesktopOptions {
             "  --necessary-load S --all-load S   sample loading times (default 1 and 3)",
             "  --agreement-after S     the user accepts the privacy agreement S after it is shown (1)",
             "  --server URL            content server base URL (Java property pipa.content.server)",
+            "  --request-timeout S     a host request that has not ended after S seconds, its",
+            "                          body included, fails (default 30)",
             "  --trace FILE            every call between host and core, one JSON object per line",
             "  --trace-skip M1,M2      leave these methods out of the trace (e.g. setSoundVolume)",
             "  --wav FILE              44.1 kHz 16-bit WAV of everything played",
@@ -95,6 +99,8 @@ final class DesktopOptions {
             "  --library-song SONG     one more song, listed first by the library",
             "  --out DIR               where the tour's numbered snapshots go",
             "  --summary FILE          the tour's summary also as a file",
+            "  --manifest FILE         the tour's snapshots are added to FILE, one name a line,",
+            "                          before they are written",
             "  --window                show the frames in a window where the mouse is the finger,",
             "                          with the sound on the speakers (pipa play)",
             "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
@@ -139,25 +145,26 @@ final class DesktopOptions {
     }
 
     private static final java.util.Set<String> KNOWN = java.util.Set.of("--program", "--writable",
-            "--assets", "--frame", "--fps", "--seconds", "--tuning", "--novice", "--review",
+            "--assets", "--frame", "--frame-size", "--fps", "--seconds", "--tuning", "--novice", "--review",
             "--user-id", "--edge", "--strength", "--timbre", "--ads", "--tips", "--ad-tips",
             "--nickname", "--necessary-load", "--all-load", "--agreement-after", "--server",
             "--trace", "--wav", "--tap", "--swipe", "--song", "--snapshot", "--callback",
             "--background", "--back", "--setting-end", "--library", "--tour-song", "--library-song", "--out",
-            "--summary", "--trace-skip", "--rate", "--loop", "--trainer");
+            "--summary", "--manifest", "--request-timeout", "--trace-skip", "--rate", "--loop", "--trainer");
 
     private void set(String flag, String v) {
         switch (flag) {
             case "--program": program = v; break;
             case "--writable": writablePath = folder(v); break;
             case "--assets": resourceRoot = folder(v); break;
-            case "--frame": {
+            case "--frame":
+            case "--frame-size": {
                 String[] wh = v.split("x", -1);
                 if (wh.length != 2) throw new NumberFormatException(v);
                 frameWidth = Integer.parseInt(wh[0]);
                 frameHeight = Integer.parseInt(wh[1]);
                 if (frameWidth < 16 || frameHeight < 16 || frameWidth > 8192 || frameHeight > 8192) {
-                    throw new IllegalArgumentException("bad value for --frame: \"" + v
+                    throw new IllegalArgumentException("bad value for " + flag + ": \"" + v
                             + "\" (each side 16 to 8192 pixels)");
                 }
                 break;
@@ -179,6 +186,10 @@ final class DesktopOptions {
             case "--all-load": allSeconds = Double.parseDouble(v); break;
             case "--agreement-after": agreementSeconds = Double.parseDouble(v); break;
             case "--server": server = v; break;
+            case "--request-timeout":
+                requestTimeout = positive(flag, Double.parseDouble(v));
+                if (requestTimeout > 86400) throw new NumberFormatException(v);
+                break;
             case "--trace": tracePath = v; break;
             case "--wav": wavPath = v; break;
             case "--library": libraryPath = v; break;
@@ -186,6 +197,7 @@ final class DesktopOptions {
             case "--library-song": librarySong = SongLibrary.Song.parse(v); break;
             case "--out": outDir = v.endsWith("/") ? v : v + "/"; break;
             case "--summary": summaryPath = v; break;
+            case "--manifest": manifestPath = v; break;
             case "--rate": rate = (float) rateValue(flag, v); break;
             case "--loop": loop = Integer.parseInt(v); if (loop < -1) throw new NumberFormatException(v); break;
             case "--trainer": {

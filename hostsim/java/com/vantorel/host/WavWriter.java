@@ -3,7 +3,10 @@ package com.vantorel.host;
 import java.io.IOException;
 import java.io.RandomAccessFile;
 
-/** A 16-bit mono WAV file written as samples arrive; the header's sizes are fixed on close. */
+/**
+ * A 16-bit mono WAV file written as samples arrive. Its header's sizes follow every write, after
+ * the samples they count, so a run that is interrupted still leaves a file that plays.
+ */
 final class WavWriter implements SoundSink {
     private final RandomAccessFile file;
     private final int rate;
@@ -20,6 +23,7 @@ final class WavWriter implements SoundSink {
     public void write(float[] samples) throws IOException {
         file.write(SoundSink.pcm16(samples));
         frames += samples.length;
+        writeSizes();
     }
 
     @Override
@@ -42,6 +46,16 @@ final class WavWriter implements SoundSink {
         writeInt16(2);        // bytes per frame
         writeInt16(16);       // bits per sample
         file.writeBytes("data");
+        writeInt32((int) dataBytes);
+        file.seek(44 + dataBytes);
+    }
+
+    /** The two sizes of the header, then back to the end of the data. */
+    private void writeSizes() throws IOException {
+        long dataBytes = frames * 2;
+        file.seek(4);
+        writeInt32((int) (36 + dataBytes));
+        file.seek(40);
         writeInt32((int) dataBytes);
         file.seek(44 + dataBytes);
     }

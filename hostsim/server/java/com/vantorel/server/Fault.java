@@ -7,10 +7,11 @@ import java.io.OutputStream;
 /**
  * A misbehaviour the server shows instead of (or before) its normal answer: any status code, a
  * delay, a body cut off mid-transfer, a body dripped one byte at a time, a closed connection, a
- * JPEG where a score was asked for, a body that is not JSON, an empty body.
+ * JPEG where a score was asked for, a body that is not JSON, an empty body, a body without end,
+ * headers followed by silence, a JSON body of a given size.
  */
 final class Fault {
-    enum Kind { STATUS, DELAY, CUT, DRIP, CLOSE, JPEG, NOTJSON, EMPTY }
+    enum Kind { STATUS, DELAY, CUT, DRIP, CLOSE, JPEG, NOTJSON, EMPTY, ENDLESS, SILENT, SIZED }
 
     final Kind kind;
     final long value;
@@ -21,8 +22,8 @@ final class Fault {
     }
 
     /**
-     * "status:503", "delay:3000", "cut", "drip:500", "close", "jpeg", "notjson", "empty"; null if
-     * unknown.
+     * "status:503", "delay:3000", "cut", "drip:500", "close", "jpeg", "notjson", "empty",
+     * "endless", "silent", "sized:BYTES"; null if unknown.
      */
     static Fault parse(String text) {
         if (text == null || text.isEmpty()) return null;
@@ -79,9 +80,67 @@ final class Fault {
             case EMPTY:
                 Responses.send(exchange, 200, "application/octet-stream", new byte[0]);
                 break;
+            case ENDLESS:
+                endless(exchange);
+                break;
+            case SILENT:
+                silent(exchange);
+                break;
+            case SIZED:
+                sized(exchange, value);
+                break;
             default:
                 throw new IllegalStateException("no faulty answer for " + kind);
         }
+    }
+
+    /**
+     * A JSON text that never ends, in chunks without an announced length: "[0,0,0,..." until the
+     * client goes away or the server stops.
+     */
+    private static void endless(HttpExchange exchange) throws IOException {
+        exchange.getResponseHeaders().set("Content-Type", "application/json; charset=utf-8");
+        exchange.sendResponseHeaders(200, 0);
+        OutputStream out = exchange.getResponseBody();
+        byte[] chunk = new byte[64 * 1024];
+        for (int i = 0; i < chunk.length; i += 2) {
+            chunk[i] = '0';
+            chunk[i + 1] = ',';
+        }
+        out.write('[');
+        while (!Thread.currentThread().isInterrupted()) out.write(chunk);
+        exchange.close();
+    }
+
+    /** The headers of a JSON reply, then nothing until the server stops. */
+    private static void silent(HttpExchange exchange) throws IOException {
+        exchange.getResponseHeaders().set("Content-Type", "application/json; charset=utf-8");
+        exchange.sendResponseHeaders(200, 0);
+        exchange.getResponseBody().flush();
+        try {
+            Thread.sleep(Long.MAX_VALUE);
+        } catch (InterruptedException e) {
+            Thread.currentThread().interrupt();
+        }
+        exchange.close();
+    }
+
+    /**
+     * A JSON array of spaces exactly `bytes` long (at least 2), in chunks without an announced
+     * length, so only counting tells its size.
+     */
+    private static void sized(HttpExchange exchange, long bytes) throws IOException {
+        exchange.getResponseHeaders().set("Content-Type", "application/json; charset=utf-8");
+        exchange.sendResponseHeaders(200, 0);
+        OutputStream out = exchange.getResponseBody();
+        byte[] spaces = new byte[64 * 1024];
+        java.util.Arrays.fill(spaces, (byte) ' ');
+        out.write('[');
+        for (long left = Math.max(0, bytes - 2); left > 0; left -= spaces.length) {
+            out.write(spaces, 0, (int) Math.min(left, spaces.length));
+        }
+        out.write(']');
+        exchange.close();
     }
 
     /** Announces the whole body, sends half of it and ends the connection. */
