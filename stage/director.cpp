@@ -78,6 +78,10 @@ void Director::switchToNextScene() {
 void Director::mainLoop(float dt) {
     if (dt < 0 || !std::isfinite(dt))
         dt = 0;
+    if (endRequested_) {
+        end();
+        return;
+    }
     if (nextScene_ != nullptr)
         switchToNextScene();
     MainThreadQueue::getInstance().runPending();
@@ -91,6 +95,7 @@ void Director::mainLoop(float dt) {
 }
 
 void Director::end() {
+    endRequested_ = false;
     events_.cancelAllTouches();
     if (nextScene_ != nullptr) {
         nextScene_->release();

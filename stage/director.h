@@ -66,6 +66,9 @@ public:
 
     // Ends the running scene and clears every per-frame registry.
     void end();
+    // The same at the start of the next frame, which then runs nothing else: a
+    // handler of the running scene may ask without being freed under its feet.
+    void requestEnd() { endRequested_ = true; }
 
     Scheduler& getScheduler() { return scheduler_; }
     ActionManager& getActionManager() { return actions_; }
@@ -84,6 +87,7 @@ private:
     Scene* runningScene_ = nullptr;
     Scene* nextScene_ = nullptr;
     bool paused_ = false;
+    bool endRequested_ = false;
     double frameClock_ = 0;
     uint64_t frameCount_ = 0;
     Scheduler scheduler_;

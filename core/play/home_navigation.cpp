@@ -11,6 +11,7 @@
 #include "core/host/platform_utils.h"
 #include "core/net/json_reply.h"
 #include "core/net/web_sprite.h"
+#include "stage/director.h"
 #include "stage/keep_inside.h"
 #include "stage/label.h"
 #include "stage/menu.h"
@@ -110,6 +111,9 @@ void MainPlayScene::addAdsPicBtn() {
 }
 
 void MainPlayScene::turnToAd() {
+    // A store reviewer sees no ad: tapping its default picture does nothing at all.
+    if (PlatformUtils::getInstance()->getIsInReview())
+        return;
     pauseAutoPlay();
     PipaAudioEngine::getInstance()->pauseAll();
     PlatformUtils::getInstance()->onUmengEvent("HomeAD", "");
@@ -198,6 +202,12 @@ void MainPlayScene::turnToContent() {
     PipaAudioEngine::getInstance()->pauseAll();
     PlatformUtils::getInstance()->onUmengEvent("HomeOpus", "");
     PlatformUtils::getInstance()->transToSolmira(2);
+}
+
+void MainPlayScene::menuCloseCallback(stage::Ref* sender) {
+    (void)sender;
+    // At the next frame, not now: a menu item of this scene may be the caller.
+    stage::Director::getInstance()->requestEnd();
 }
 
 void MainPlayScene::exitViewStaff() {

@@ -169,6 +169,8 @@ public:
     void turnToSetting();
     void turnToPublish();
     void turnToContent();
+    // Ends the engine's main loop; no control of the layout uses it.
+    void menuCloseCallback(stage::Ref* sender);
     void exitViewStaff();
     void onBackKey();
     void finishTouched(bool withClose);

@@ -12,6 +12,7 @@
 #include "stage/menu_item.h"
 #include "stage/renderer.h"
 #include "stage/sprite.h"
+#include "stage/table_view.h"
 #include "tests/app/dialog_test_support.h"
 
 namespace {
@@ -130,6 +131,73 @@ TEST_F(ExitDialogTest, ButtonsTellTheDelegateAndRemoveTheDialogAtOnce) {
             EXPECT_EQ(delegate.calls, withDelegate ? std::vector<std::string>{c.choice}
                                                    : std::vector<std::string>{});
         }
+    }
+}
+
+// The learner reads a caption and taps it: the choice must be the caption's.
+TEST_F(ExitDialogTest, EachCaptionSitsOnTheButtonOrRowThatMakesItsChoice) {
+    struct Case {
+        const char* layout;
+        const char* caption;
+        const char* choice;
+    };
+    const Case cases[] = {
+        {"confirm", "重新开始", "restart"}, {"confirm", "确认退出", "exit"},
+        {"segment", "重新开始", "restart"}, {"segment", "上一段", "segment -1"},
+        {"segment", "下一段", "segment 1"}, {"segment", "确认退出", "exit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + c.caption);
+        delegate.calls.clear();
+        ExitDialog* dialog = addDialog(&delegate);
+        if (std::string(c.layout) == "confirm")
+            dialog->addUIExitConfirmWithTitle("是否退出歌曲欣赏？", false);
+        else
+            dialog->addUIExitConfirmWithSegment(1, 3, false);
+        std::vector<stage::Label*> labels;
+        std::vector<stage::Node*> todo{dialog};
+        while (!todo.empty()) {
+            stage::Node* n = todo.back();
+            todo.pop_back();
+            if (auto* label = dynamic_cast<stage::Label*>(n);
+                label && label->getString() == c.caption)
+                labels.push_back(label);
+            for (stage::Node* child : n->getChildren()) todo.push_back(child);
+        }
+        ASSERT_EQ(labels.size(), 1u);
+        tap(labels[0]->getParent()->convertToWorldSpace(labels[0]->getPosition()));
+        EXPECT_EQ(delegate.calls, std::vector<std::string>{c.choice});
+        frame(0.05f);
+        EXPECT_FALSE(shown());
+    }
+}
+
+// A list of at most four rows fits its view: a drag leaves every row where it is.
+TEST_F(ExitDialogTest, TheSegmentListDoesNotMoveUnderADraggingFinger) {
+    for (int count : {1, 2, 3}) {
+        SCOPED_TRACE(count);
+        ExitDialog* dialog = addDialog(&delegate);
+        dialog->addUIExitConfirmWithSegment(1, count, false);
+        const int n = dialog->getOptionCount();
+        stage::TableView* table = nullptr;
+        for (stage::Node* child : dialog->getChildren()) {
+            if (auto* t = dynamic_cast<stage::TableView*>(child))
+                table = t;
+        }
+        ASSERT_NE(table, nullptr);
+        const Vec2 before = table->getContentOffset();
+        auto& events = director->getEventDispatcher();
+        const Vec2 from = rowCentre(n, 0);
+        events.touchesBegan({{1, from}});
+        for (float dy : {20.0f, 40.0f, 60.0f}) {
+            events.touchesMoved({{1, from - Vec2(0, dy)}});
+            EXPECT_EQ(table->getContentOffset(), before) << "dragged down by " << dy;
+        }
+        events.touchesEnded({{1, from - Vec2(0, 60)}});
+        frame(0.3f);
+        EXPECT_EQ(table->getContentOffset(), before);
+        EXPECT_TRUE(delegate.calls.empty()) << "a drag chooses nothing";
+        dialog->removeFromParent();
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/app/loading_layer2.h"
 #include "core/app/staff_tips_layer.h"
 #include "stage/label.h"
+#include "stage/renderer.h"
 #include "stage/sprite.h"
 #include "tests/app/dialog_test_support.h"
 
@@ -47,6 +48,21 @@ TEST_F(OverlaysTest, LoadingOverlayShowsItsMessageAndTipAndTakesEveryTouch) {
     EXPECT_EQ(tip->getOpacity(), 128);
     EXPECT_EQ(tip->getDimensions().width, 440);
     EXPECT_EQ(tip->getPosition().y, 85);
+
+    // The message sits at the middle of the window, over a dim that covers all of it.
+    stage::Label* message = overlay->getContentLabel();
+    EXPECT_EQ(message->getParent()->convertToWorldSpace(message->getPosition()), Vec2(360, 640));
+    {
+        stage::Renderer r = stage::Renderer::forDirector();
+        r.clear(stage::Color4B(255, 255, 255, 255));
+        r.render(scene);
+        const stage::Color4B dimmedWhite(65, 65, 65, 255);  // white under (0, 0, 0, 190)
+        for (Vec2 corner : {Vec2(2, 2), Vec2(717, 2), Vec2(2, 1277), Vec2(717, 1277)}) {
+            EXPECT_EQ(r.pixelAt(static_cast<int>(corner.x), static_cast<int>(1280 - corner.y)),
+                      dimmedWhite)
+                << corner.x << ", " << corner.y;
+        }
+    }
 
     overlay->updateContent("技巧音色加载中 40%");
     EXPECT_EQ(overlay->getContentLabel()->getString(), "技巧音色加载中 40%");

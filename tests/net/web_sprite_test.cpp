@@ -306,21 +306,29 @@ TEST_F(WebSpriteTest, MaskShowsThePictureInsideAndThePlaceholderOutside) {
             mask.insert(mask.end(), {255, 255, 255, static_cast<uint8_t>(x < 180 ? 255 : 0)});
     }
     ASSERT_TRUE(stage::writePng(cache.file("mask.png"), 360, 480, mask));
-    WebSprite* sprite = addSprite();
-    sprite->setImageWith(url("page1.png"), "ad_default.png", "", cache.file("mask.png"), "extra");
-    EXPECT_EQ(sprite->getStencilImage(), cache.file("mask.png"));
-    EXPECT_EQ(sprite->getStencilExtra(), "extra");
-    ASSERT_TRUE(settle(sprite));
+    contentServer().reset();
+    // The first sprite downloads the page; the second finds it in the cache.
+    for (const char* source : {"downloaded", "cached"}) {
+        SCOPED_TRACE(source);
+        WebSprite* sprite = addSprite();
+        sprite->setImageWith(url("page1.png"), "ad_default.png", "", cache.file("mask.png"),
+                             "extra");
+        EXPECT_EQ(sprite->getStencilImage(), cache.file("mask.png"));
+        EXPECT_EQ(sprite->getStencilExtra(), "extra");
+        ASSERT_TRUE(settle(sprite));
+        EXPECT_EQ(contentServer().requestCount("/pictures/page1.png"), 1);
 
-    EXPECT_EQ(sprite->getTexture(), picture("ad_default.png"));
-    ASSERT_EQ(sprite->getChildrenCount(), 1u);
-    auto* clip = dynamic_cast<stage::ClippingNode*>(sprite->getChildren()[0]);
-    ASSERT_NE(clip, nullptr);
-    EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.5f);
-    EXPECT_EQ(colourAt(sprite, Vec2(5, 60)), kPaper);          // inside, over the placeholder
-    EXPECT_EQ(colourAt(sprite, Vec2(5, 300)), kPaper);         // inside, beyond it
-    EXPECT_EQ(colourAt(sprite, Vec2(220, 60)), kPlaceholder);  // outside
-    EXPECT_EQ(colourAt(sprite, Vec2(300, 300)), kBackground);
+        EXPECT_EQ(sprite->getTexture(), picture("ad_default.png"));
+        ASSERT_EQ(sprite->getChildrenCount(), 1u);
+        auto* clip = dynamic_cast<stage::ClippingNode*>(sprite->getChildren()[0]);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_FLOAT_EQ(clip->getAlphaThreshold(), 0.5f);
+        EXPECT_EQ(colourAt(sprite, Vec2(5, 60)), kPaper);          // inside, over the placeholder
+        EXPECT_EQ(colourAt(sprite, Vec2(5, 300)), kPaper);         // inside, beyond it
+        EXPECT_EQ(colourAt(sprite, Vec2(220, 60)), kPlaceholder);  // outside
+        EXPECT_EQ(colourAt(sprite, Vec2(300, 300)), kBackground);
+        sprite->removeFromParent();
+    }
 }
 
 TEST_F(WebSpriteTest, UndecodableCachedFileIsDeletedAndThePictureDownloadedAgain) {

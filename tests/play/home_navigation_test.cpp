@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/app/exit_dialog.h"
 #include "stage/director.h"
@@ -79,7 +80,7 @@ TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
     }
 }
 
-TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndLeadsToItsLink) {
+TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) {
     host->script("getSystemAds",
                  R"({"home":[{"link":"https://l.invalid/x","img":"https://a.invalid/ad.png"}]})");
     host->script("getIsInReview", std::vector<std::string>{"false", "false", "false", "true"});
@@ -101,15 +102,104 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndLeadsToItsLink) {
     EXPECT_EQ(button->getBoundingBox().size, stage::Size(240, 120));
     EXPECT_EQ(button->getPosition(), stage::Vec2(17, 960 - 40 - 17));  // under the video button
 
-    host->clearCalls();
-    scene->turnToAd();
-    auto calls = host->calls();
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "onUmengEvent(\"HomeAD\", \"\")"), calls.end());
-    EXPECT_NE(std::find(calls.begin(), calls.end(), "transToShortLink(\"https://l.invalid/x\")"),
-              calls.end());
+    // The learner's tap on the ad: nothing at all in review mode, its link otherwise.
+    const stage::Rect box = button->getBoundingBox();
+    const stage::Vec2 centre = menu->convertToWorldSpace(stage::Vec2(box.getMidX(), box.getMidY()));
+    for (bool review : {true, false}) {
+        SCOPED_TRACE(review ? "in review" : "not in review");
+        host->script("getIsInReview", review ? "true" : "false");
+        host->clearCalls();
+        touchBegin(3, centre.x, centre.y);
+        touchEnd(3, centre.x, centre.y);
+        const std::vector<std::string> expected =
+            review ? std::vector<std::string>{"getIsInReview()"}
+                   : std::vector<std::string>{"getIsInReview()", "pauseSoundAll()",
+                                              R"(onUmengEvent("HomeAD", ""))",
+                                              R"(transToShortLink("https://l.invalid/x"))"};
+        EXPECT_EQ(host->calls(), expected);
+    }
     stage::HttpClient::destroyInstance();
 }
 
+// Each page of the host the scene opens: whether the operation stops a running
+// demonstration, the host calls in their order (sounds paused, the event, the
+// page) and whether the screen is switched to the scene's mode afterwards.
+TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
+    struct Case {
+        const char* name;
+        void (MainPlayScene::*operation)();
+        std::string adLink;
+        bool review;
+        bool stopsTheDemonstration;
+        bool changesUI;
+        std::string calls;  // the host calls in their order, joined by " | "
+    };
+    const Case cases[] = {
+        {"shop", &MainPlayScene::turnToShop, "", false, false, false,
+         R"(pauseSoundAll() | onUmengEvent("HomeStore", "") | transToShop())"},
+        {"song library", &MainPlayScene::turnToSongList, "", false, true, true,
+         R"(pauseSoundAll() | onUmengEvent("HomeLibrary", "") | transToSongLib())"},
+        {"videos", &MainPlayScene::turnToVideo, "", false, true, false,
+         R"(pauseSoundAll() | onUmengEvent("HomeVideo", "") | transToSolmira(0))"},
+        {"settings", &MainPlayScene::turnToSetting, "", false, true, false,
+         R"(pauseSoundAll() | onUmengEvent("HomeSetting", "") | transToSetting())"},
+        {"publishing", &MainPlayScene::turnToPublish, "", false, true, false,
+         R"(pauseSoundAll() | onUmengEvent("HomePublish", "") | transToKestoPublish())"},
+        {"works", &MainPlayScene::turnToContent, "", false, true, false,
+         R"(pauseSoundAll() | onUmengEvent("HomeOpus", "") | transToSolmira(2))"},
+        {"ad", &MainPlayScene::turnToAd, "https://l.invalid/x", false, true, false,
+         R"(getIsInReview() | pauseSoundAll() | onUmengEvent("HomeAD", "") | )"
+         R"(transToShortLink("https://l.invalid/x"))"},
+        {"ad without a link", &MainPlayScene::turnToAd, "", false, true, false,
+         R"(getIsInReview() | pauseSoundAll() | onUmengEvent("HomeAD", ""))"},
+        {"ad in review", &MainPlayScene::turnToAd, "https://l.invalid/x", true, false, false,
+         "getIsInReview()"},
+    };
+    auto joined = [](const std::vector<std::string>& calls) {
+        std::string text;
+        for (const std::string& call : calls) text += (text.empty() ? "" : " | ") + call;
+        return text;
+    };
+    start();
+    addNote(60, 0.0f, 0.5f);
+    addNote(62, 4.0f, 0.5f);
+    stage::Node* homeMenu = scene->getChildByTag(MainPlayScene::kTagMainLayer)
+                                ->getChildByTag(MainPlayScene::kTagHomeMenu);
+    ASSERT_NE(homeMenu, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listen();
+        frame();
+        ASSERT_TRUE(scene->isAutoPlaying);
+        scene->adLink = c.adLink;
+        host->script("getIsInReview", c.review ? "true" : "false");
+        // Listening hides the home menu: shown, it tells whether the screen was switched.
+        homeMenu->setVisible(true);
+        host->clearCalls();
+
+        std::invoke(c.operation, scene);
+        EXPECT_EQ(joined(host->calls()), c.calls);
+        EXPECT_EQ(scene->isAutoPlaying, !c.stopsTheDemonstration);
+        EXPECT_EQ(scene->isScheduled("onTimer"), !c.stopsTheDemonstration);
+        EXPECT_EQ(homeMenu->isVisible(), !c.changesUI);
+    }
+}
+
+// The scene's own way to end the engine's main loop: at the next frame, so that
+// the handler asking for it is not freed while it runs.
+TEST_F(HomeNavigation, MenuCloseCallbackEndsTheMainLoopAtTheNextFrame) {
+    start();
+    stage::Director* director = stage::Director::getInstance();
+    scene->menuCloseCallback(nullptr);
+    EXPECT_EQ(director->getRunningScene(), scene);
+    EXPECT_EQ(currentPlayScene, scene);
+    frame();
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_EQ(currentPlayScene, nullptr);
+    scene = nullptr;
+    frames(3);  // nothing is left to run
+    EXPECT_TRUE(host->calls().empty());
+}
 
 // Every label text under a node, depth first.
 std::vector<std::string> textsUnder(stage::Node* root) {
@@ -177,8 +267,13 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         EXPECT_TRUE(hasTitle("是否退出歌曲欣赏？"));
         tap(kDialogExit);
         EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
-        EXPECT_EQ(takeCalls(course == 0 ? "onSongLibPlayEnd" : "onBoutiqueCourseEnd").size(), 1u);
-        EXPECT_TRUE(takeCalls(course == 0 ? "onBoutiqueCourseEnd" : "onSongLibPlayEnd").empty());
+        // The host's recommendation is withdrawn, then the song view's end told once.
+        const std::vector<std::string> notices = {
+            "cancelSimpleRecommendPW()",
+            course == 0 ? "onSongLibPlayEnd()" : "onBoutiqueCourseEnd()"};
+        EXPECT_EQ(
+            callsNamed({"cancelSimpleRecommendPW", "onSongLibPlayEnd", "onBoutiqueCourseEnd"}),
+            notices);
         stage::Director::getInstance()->end();
     }
 }

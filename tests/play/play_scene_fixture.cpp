@@ -100,4 +100,15 @@ std::vector<std::string> PlaySceneTest::takeCalls(const std::string& prefix) {
     return matching;
 }
 
+std::vector<std::string> PlaySceneTest::callsNamed(const std::vector<std::string>& names) const {
+    std::vector<std::string> named;
+    for (const std::string& call : host->calls()) {
+        for (const std::string& name : names) {
+            if (call.compare(0, name.size() + 1, name + "(") == 0)
+                named.push_back(call);
+        }
+    }
+    return named;
+}
+
 }  // namespace pipa::test

@@ -49,6 +49,8 @@ protected:
 
     // Recorded host calls whose text starts with `prefix`, taken from the log.
     std::vector<std::string> takeCalls(const std::string& prefix);
+    // The recorded calls of the named host methods, in their order; the log stays.
+    std::vector<std::string> callsNamed(const std::vector<std::string>& names) const;
 
     TempDir dir;
     RecordingHost* host = nullptr;

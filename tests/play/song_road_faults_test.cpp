@@ -230,7 +230,9 @@ TEST_F(SongRoadFaultsTest, NobodyLoggedInOpensTheLoginPage) {
         startSongWithFavourite(1);
         host->script("getUserId", user);
         scene->onStaffViewBtn(MainPlayScene::kFavouriteToggle);
-        EXPECT_TRUE(called("transToLogin()"));
+        // The sounds stop before the host's login page opens over the scene.
+        EXPECT_EQ(callsNamed({"pauseSoundAll", "transToLogin"}),
+                  (std::vector<std::string>{"pauseSoundAll()", "transToLogin()"}));
         EXPECT_TRUE(takeCalls("startPostRequest").empty());
         EXPECT_EQ(scene->favoriteRequest, nullptr);
         EXPECT_FALSE(scene->isAutoPlaying);

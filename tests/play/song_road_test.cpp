@@ -61,12 +61,13 @@ TEST_F(SongRoadTest, WithoutTheHostsOverallProgressTheSongWaitsShowingZero) {
     cacheScore("12", {60, 62});
     start();
     choose(Song{});
-    auto* overlay = dynamic_cast<LoadingLayer2*>(scene->getChildByTag(5000));
-    ASSERT_NE(overlay, nullptr);
     const std::vector<std::string> texts = {
         "请稍后，高级技法加载中 40%", "请稍后，高级技法加载中 99%", "请稍后，高级技法加载中 0%"};
     for (const std::string& expected : texts) {
         frame();
+        // Looked up each frame: a removed overlay is gone, not a pointer to read.
+        auto* overlay = dynamic_cast<LoadingLayer2*>(scene->getChildByTag(5000));
+        ASSERT_NE(overlay, nullptr);
         EXPECT_EQ(overlay->getContentLabel()->getString(), expected);
     }
     frames(30);
@@ -75,6 +76,52 @@ TEST_F(SongRoadTest, WithoutTheHostsOverallProgressTheSongWaitsShowingZero) {
     scene->showSkillLoading();  // the overlay is up: no second one, no second check
     EXPECT_EQ(overlays(), 1);
     EXPECT_FALSE(scene->isScheduled("isSkillLoaded"));
+}
+
+// The host asks for the technique-loading progress: the overlay counts up and
+// goes once the samples are in, with one toast.
+TEST_F(SongRoadTest, TechniqueLoadingShowsItsProgressThenGoesWithAToast) {
+    host->script("getSoundLoadingProgressAll", std::vector<std::string>{"40", "99", "100"});
+    start();
+    scene->showSkillLoading();
+    EXPECT_EQ(overlays(), 1);
+    for (const char* expected : {"请稍后，高级技法加载中 40%", "请稍后，高级技法加载中 99%"}) {
+        frame();
+        auto* overlay = dynamic_cast<LoadingLayer2*>(scene->getChildByTag(5000));
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->getContentLabel()->getString(), expected);
+    }
+    EXPECT_TRUE(takeCalls("showToast").empty());
+    frame();
+    EXPECT_EQ(overlays(), 0);
+    frames(5);
+    EXPECT_EQ(takeCalls("showToast"),
+              std::vector<std::string>{"showToast(\"高级技法加载完成，请尽情演奏吧~\")"});
+    EXPECT_FALSE(scene->isScheduled("isSkillLoaded"));
+}
+
+// A song still waiting for the samples when the next is chosen gives way to it,
+// also when the next one fails: nothing starts on the home screen afterwards.
+TEST_F(SongRoadTest, ASongWaitingForTheSamplesGivesWayToTheNextChoice) {
+    host->script("getSoundLoadingProgressAll", "50");
+    cacheScore("12", {60, 62});
+    start();
+    choose(Song{});
+    frame();
+    ASSERT_EQ(scene->attachmentPath, "zither_12.xml") << "downloaded, waiting for the samples";
+    ASSERT_TRUE(contentServer().armFault("/attachment?id=13", "status:404"));
+    Song second;
+    second.songId = 43;
+    second.digitalAudio = "13";
+    choose(second);
+    ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+    host->clearCalls();
+
+    host->script("getSoundLoadingProgressAll", "100");
+    frames(5);
+    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_FALSE(songStarted());
+    EXPECT_TRUE(takeCalls("handleSimpleRecommendPW").empty());
 }
 
 TEST_F(SongRoadTest, PracticeStaysOfferedOnlyForKeys57To81AndCoursesHideTheFavourite) {

@@ -40,6 +40,11 @@ TEST_F(StaffPageLoadingTest, EachStatusShowsItsPictureOverAHiddenTable) {
         EXPECT_FALSE(viewer->tableView->isVisible());
         EXPECT_TRUE(viewer->statusLayer->isVisible());
         EXPECT_EQ(viewer->loadFailed, c.failed);
+        // Without a page list (a failed or absent page-list request) a touch has
+        // nothing to ask for again: the status stays.
+        tap(Vec2(360, 200));
+        EXPECT_EQ(statusPicture(viewer), c.picture);
+        EXPECT_EQ(viewer->loadFailed, c.failed);
         viewer->removeFromParent();
     }
 }

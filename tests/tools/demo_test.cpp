@@ -2,11 +2,14 @@
 // a user's own score through the same road, and bad options or events that
 // must fail the run with one line.
 #include <gtest/gtest.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -88,6 +91,82 @@ TEST(Demo, TheLearnerTakesTheWholeRoadAndEveryStageLeavesItsPicture) {
     const std::string wav = readFile(out + "demo.wav");
     ASSERT_GT(wav.size(), 44u + 44100u);  // more than a quarter second of 16-bit stereo
     EXPECT_EQ(wav.compare(0, 4, "RIFF"), 0);
+}
+
+// One call of the trace as "dir method args", with the content server's address
+// written SERVER and the request handles (addresses) written H.
+std::string traceCallText(const rapidjson::Value& line) {
+    if (!line.IsObject() || !line.HasMember("dir") || !line.HasMember("method") ||
+        !line.HasMember("args"))
+        return {};
+    rapidjson::StringBuffer args;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(args);
+    line["args"].Accept(writer);
+    std::string text = std::string(line["dir"].GetString()) + " " + line["method"].GetString() +
+                       " " + args.GetString();
+    static const std::regex server("http://127\\.0\\.0\\.1:[0-9]+");
+    static const std::regex handle("\\b[0-9]{10,}\\b");
+    return std::regex_replace(std::regex_replace(text, server, "SERVER"), handle, "H");
+}
+
+// The road's calls between host and core, in their order and with their
+// arguments: each expected text begins a line of the trace after the previous one.
+TEST(Demo, TheRoadsCallsComeInTheirOrderWithTheirArguments) {
+    TempDir dir;
+    const std::string out = dir.path() + "/out/";
+    ToolRun run = runPipa(dir, {"demo", "--out", out});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    std::vector<std::string> calls;
+    for (const rapidjson::Document& line : parseLines(readFile(out + "trace.jsonl")))
+        calls.push_back(traceCallText(line));
+    const std::vector<std::string> road = {
+        "core->host handleAgreement [true]",
+        "host->core onAgreementConfirm []",
+        R"(core->host onUmengEvent ["HomeEnter",""])",
+        // The library button: sounds paused, its event, the host's library page.
+        "core->host pauseSoundAll []",
+        R"(core->host onUmengEvent ["HomeLibrary",""])",
+        "core->host transToSongLib []",
+        R"(host->core onSongLibSelected [101,"101",2001,0,0.0,0,0,0,0,0,"茉莉花",)",
+        "core->host getAdTipsLoading []",
+        R"(core->host startGetRequest [H,"SERVER/song/pu?puId=2001","TAG_STAFF"])",
+        R"(host->core onRequestSuccess [H,1,"SERVER/song/pu?puId=2001","",)",
+        R"(core->host handleSimpleRecommendPW ["SONG",101])",
+        "core->host playSimple [29,1.0,1.0,false]",
+        R"(core->host onUmengEvent ["SongsTool","unfold"])",
+        R"(core->host onUmengEvent ["SongsTool","fold"])",
+        "core->host getUserId []",
+        R"(core->host onUmengEvent ["SongsSubscribe","101.茉莉花"])",
+        R"(core->host startPostRequest [H,"SERVER/song/favorite","","{\"userId\":7,\"songId\":101}"])",
+        R"(host->core onRequestSuccess [H,2,"SERVER/song/favorite","","{\"errorCode\":0}",true])",
+        R"(core->host showToast ["收藏成功"])",
+        R"(core->host startPostRequest [H,"SERVER/song/unfavorite","","{\"userId\":7,\"songId\":101}"])",
+        R"(core->host showToast ["已取消收藏"])",
+        R"(core->host onUmengEvent ["SongsExercise",""])",
+        "core->host cancelSimpleRecommendPW []",
+        "host->core setSpeedTrainer [0.6,0.2,1.0]",
+        "host->core setPassageLoop [0]",
+        R"(core->host showToast ["速度 80%"])",
+        "core->host onPassageProgress [0,1,0.8]",
+        R"(core->host showToast ["速度 100%"])",
+        "core->host onPassageProgress [0,2,1.0]",
+        "host->core setPassageLoop [-1]",
+        // Back from practice to listening, then from listening home.
+        "host->core nativeKeyBack []",
+        "host->core nativeKeyBack []",
+        "core->host cancelSimpleRecommendPW []",
+        "core->host onSongLibPlayEnd []",
+        "host->core nativeKeyBack []",
+        R"(core->host showToast ["再次点击返回键退出"])",
+        "host->core nativeKeyBack []",
+        "core->host appClose []",
+    };
+    size_t at = 0;
+    for (const std::string& expected : road) {
+        while (at < calls.size() && calls[at].compare(0, expected.size(), expected) != 0) ++at;
+        ASSERT_LT(at, calls.size()) << "not in the trace after the calls before it: " << expected;
+        ++at;
+    }
 }
 
 TEST(Demo, AUsersOwnScorePlaysToItsEndThroughTheSameRoad) {
