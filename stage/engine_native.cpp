@@ -10,6 +10,7 @@
 #include "stage/director.h"
 #include "stage/event_dispatcher.h"
 #include "stage/file_utils.h"
+#include "stage/http_client.h"
 #include "stage/jni_helper.h"
 #include "stage/renderer.h"
 #include "stage/scene.h"
@@ -70,6 +71,11 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeInit(JNIEnv* env, jc
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeFrame(JNIEnv*, jclass, jfloat dt) {
     stage::Director::getInstance()->mainLoop(dt);
+}
+
+JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeAwaitTransfers(JNIEnv*, jclass,
+                                                                              jdouble seconds) {
+    return stage::HttpClient::awaitTransfers(seconds) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesBegin(JNIEnv*, jclass, jint id,

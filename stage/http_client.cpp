@@ -1,7 +1,10 @@
 #include "stage/http_client.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "stage/http_transfer.h"
@@ -66,11 +69,13 @@ HttpClient::HttpClient() : state_(std::make_shared<State>()) {
     state_->settings.deadline = kDefaultDeadline;
     state_->settings.maxBodySize = kDefaultMaxBodySize;
     std::shared_ptr<State> state = state_;
+    std::shared_ptr<std::atomic<int>> running = running_;
     transfers_ = std::make_unique<HttpTransferThread>(
-        curl, [state](HttpRequest* request, HttpTransferResult result) {
+        curl, [state, running](HttpRequest* request, HttpTransferResult result) {
             auto done = std::make_shared<HttpTransferResult>(std::move(result));
             MainThreadQueue::getInstance().post(
                 [state, request, done] { deliver(state, request, *done); });
+            running->fetch_sub(1, std::memory_order_release);
         });
 }
 
@@ -104,7 +109,23 @@ void HttpClient::enqueue(HttpRequest* request, bool immediate) {
         settings.readTimeout = request->getReadTimeout();
     if (request->getDeadline() > 0)
         settings.deadline = request->getDeadline();
+    running_->fetch_add(1, std::memory_order_relaxed);
     transfers_->start(request, settings, immediate);
+}
+
+bool HttpClient::awaitTransfers(double maxSeconds) {
+    using Clock = std::chrono::steady_clock;
+    const auto giveUp = Clock::now() + std::chrono::duration<double>(std::max(0.0, maxSeconds));
+    // Transfers on loopback end within a millisecond or two: polling costs
+    // less than a wake-up channel between the threads would.
+    if (instance == nullptr)
+        return true;
+    while (instance->running_->load(std::memory_order_acquire) > 0) {
+        if (Clock::now() >= giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -30,6 +31,13 @@ public:
     // Started ahead of sent requests that have not started yet.
     void sendImmediate(HttpRequest* request);
 
+    // Blocks until every transfer sent so far has ended (its callback is then
+    // queued for the main loop) or `maxSeconds` have passed; true when none is
+    // left. A host that runs frames without a real clock calls it between
+    // frames, so that a response arrives at the same frame in every run.
+    // Makes no client (and loads no libcurl) when none was made.
+    [[nodiscard]] static bool awaitTransfers(double maxSeconds);
+
     // Seconds; apply to requests sent afterwards that have none of their own.
     // The read time-out ends a transfer after that long without receiving
     // anything; the deadline ends it that long after it started, however
@@ -59,6 +67,9 @@ private:
     void enqueue(HttpRequest* request, bool immediate);
 
     std::shared_ptr<State> state_;
+    // Transfers handed to the thread whose end has not been queued yet: the
+    // one value both threads touch.
+    std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     std::unique_ptr<HttpTransferThread> transfers_;
 };
 

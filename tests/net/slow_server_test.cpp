@@ -131,6 +131,24 @@ TEST_F(SlowServerTest, DrippedPictureFailsAtTheCachesDeadline) {
     EXPECT_FALSE(fileExists(cache.file(tag + ".png")));
 }
 
+TEST_F(SlowServerTest, AwaitedTransfersAnswerAtTheNextFrameAndADrippedOneEndsTheWait) {
+    EXPECT_TRUE(stage::HttpClient::awaitTransfers(0)) << "no client, nothing to wait for";
+    std::vector<std::shared_ptr<Outcome>> quick;
+    for (int i = 0; i < 4; ++i) quick.push_back(get(base + "/song/pu?puId=1001", i % 2 == 0));
+    EXPECT_TRUE(stage::HttpClient::awaitTransfers(10));
+    // Waited for, every answer is on the main loop's queue: one frame delivers them all.
+    pumpFrames(1);
+    for (const auto& outcome : quick) EXPECT_TRUE(outcome->done && outcome->succeed);
+
+    auto dripped = get(drippedAttachment(), true, 3);
+    EXPECT_FALSE(stage::HttpClient::awaitTransfers(0.2));
+    EXPECT_FALSE(dripped->done);
+    EXPECT_TRUE(stage::HttpClient::awaitTransfers(10)) << "the deadline ends the transfer";
+    pumpFrames(1);
+    EXPECT_TRUE(dripped->done);
+    EXPECT_FALSE(dripped->succeed);
+}
+
 TEST_F(SlowServerTest, DrippedTransfersDelayNoOtherRequest) {
     // As many dripped transfers as the client once had workers for, immediate and queued.
     std::vector<std::shared_ptr<Outcome>> dripped;

@@ -62,6 +62,8 @@ public final class DesktopHost {
     private final ToCore core = new ToCore(this);
     private CallTrace trace = null;  // null: nothing traced (a driven host)
     private long frame = 0;
+    private static final double DOWNLOAD_WAIT_SECONDS = 20;
+    private boolean downloadsSettled = true;
     private PlayWindow window = null;  // null: no window (headless)
     private Writer traceFile = null;
 
@@ -309,7 +311,7 @@ public final class DesktopHost {
         for (long f = 0; f < frames; ++f) {
             frame = f + 1;
             clock = f * dt;
-            if (options.accelerated) answers.requests().awaitAnswers();
+            if (options.accelerated) awaitTransfers(answers);
             runDueTasks();
             if (!inBackground) {
                 Engine.nativeFrame((float) dt);
@@ -333,6 +335,16 @@ public final class DesktopHost {
         clock += dt;
         Engine.nativeShutdown();
         note("engine", "stop");
+    }
+
+    /**
+     * With a clock that does not sleep, every answer reaches the core at a fixed frame whatever the
+     * network's speed, so that two runs make the same calls. A download that outlasts the wait is
+     * not waited for again until none is left, so a server that never answers slows the run once.
+     */
+    private void awaitTransfers(DesktopAnswers answers) {
+        answers.requests().awaitAnswers();
+        downloadsSettled = Engine.nativeAwaitTransfers(downloadsSettled ? DOWNLOAD_WAIT_SECONDS : 0);
     }
 
     /** For a driver that runs the frames itself. */

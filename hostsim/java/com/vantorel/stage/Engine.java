@@ -14,6 +14,12 @@ public final class Engine {
     /** One step of the main loop. */
     public static native void nativeFrame(float dt);
 
+    /**
+     * Waits until every engine download has ended or the seconds have passed; true when none is
+     * left. Between frames of a clock without sleeping, it keeps each answer at a fixed frame.
+     */
+    public static native boolean nativeAwaitTransfers(double seconds);
+
     public static native void nativeTouchesBegin(int id, float x, float y);
 
     public static native void nativeTouchesMove(int[] ids, float[] xs, float[] ys);
