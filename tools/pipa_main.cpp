@@ -53,9 +53,11 @@ int main(int argc, char** argv) {
     if (name.size() > 1 && name[0] == '-')
         return usageError("unknown option '" + name + "'");
     for (const auto& command : pipa::tools::subcommands()) {
-        if (command.name == name)
-            return pipa::tools::withJniCheckVerdict(
-                command.run(std::vector<std::string>(argv + 2, argv + argc)));
+        if (command.name == name) {
+            // A command may leave a Java VM running: the process ends orderly then.
+            pipa::hostsim::endProcess(pipa::tools::withJniCheckVerdict(
+                command.run(std::vector<std::string>(argv + 2, argv + argc))));
+        }
     }
     return usageError("unknown command '" + name + "'");
 }
