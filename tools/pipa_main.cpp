@@ -5,6 +5,7 @@
 
 #include "tools/subcommand.h"
 #include "tools/tool_jvm.h"
+#include "tools/utf8_locale.h"
 
 namespace pipa::tools {
 std::vector<Subcommand>& subcommands() {
@@ -37,6 +38,7 @@ int usageError(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pipa::tools::useUtf8Locale();
     if (argc < 2) {
         printUsage(stderr);
         return 2;
