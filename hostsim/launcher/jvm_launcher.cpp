@@ -45,7 +45,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libnet.so\n"
            // OpenSSL's per-thread state of the HTTP transfer thread, kept by
            // libcrypto until the process ends.
-           "leak:libcrypto.so\n";
+           "leak:libcrypto.so\n"
+           // fontconfig's configuration and caches: a process with a VM ends
+           // before the exit handler that would free them (see endProcess).
+           "leak:libfontconfig.so\n";
 }
 #endif
 
