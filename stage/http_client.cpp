@@ -51,6 +51,10 @@ HttpClient* HttpClient::getInstance() {
         // Transfers post to the main-thread queue: it must outlive them, so it
         // is made first and the transfer thread is stopped (at exit) before it goes.
         MainThreadQueue::getInstance();
+        // Starting libcurl registers OpenSSL's clean-up at exit; exit handlers
+        // run last-registered first, so the thread's stop is registered after
+        // it and no transfer runs on a cleaned-up OpenSSL.
+        initHttpTransfers();
         static bool stopsAtExit = std::atexit([] { destroyInstance(); }) == 0;
         (void)stopsAtExit;
         instance = new HttpClient();

@@ -5,6 +5,7 @@
 
 #include "tools/subcommand.h"
 #include "tools/tool_jvm.h"
+#include "tools/utf8_locale.h"
 
 namespace pipa::tools {
 std::vector<Subcommand>& subcommands() {
@@ -37,6 +38,7 @@ int usageError(const std::string& what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pipa::tools::useUtf8Locale();
     if (argc < 2) {
         printUsage(stderr);
         return 2;
@@ -53,9 +55,11 @@ int main(int argc, char** argv) {
     if (name.size() > 1 && name[0] == '-')
         return usageError("unknown option '" + name + "'");
     for (const auto& command : pipa::tools::subcommands()) {
-        if (command.name == name)
-            return pipa::tools::withJniCheckVerdict(
-                command.run(std::vector<std::string>(argv + 2, argv + argc)));
+        if (command.name == name) {
+            // A command may leave a Java VM running: the process ends orderly then.
+            pipa::hostsim::endProcess(pipa::tools::withJniCheckVerdict(
+                command.run(std::vector<std::string>(argv + 2, argv + argc))));
+        }
     }
     return usageError("unknown command '" + name + "'");
 }

@@ -2,8 +2,12 @@
 
 #include <dlfcn.h>
 
+#include <unistd.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <mutex>
 
 #include "stage/jni_helper.h"
@@ -18,6 +22,8 @@
 #endif
 
 #if defined(PIPA_WITH_ASAN)
+#include <sanitizer/lsan_interface.h>
+
 // A process that hosts a JVM under AddressSanitizer: the JVM takes SIGSEGV for
 // its own purposes (null checks, safepoints) and keeps start-up allocations
 // until the process ends. These defaults hold however the program is started;
@@ -39,7 +45,10 @@ extern "C" const char* __lsan_default_suppressions() {
            "leak:libnet.so\n"
            // OpenSSL's per-thread state of the HTTP transfer thread, kept by
            // libcrypto until the process ends.
-           "leak:libcrypto.so\n";
+           "leak:libcrypto.so\n"
+           // fontconfig's configuration and caches: a process with a VM ends
+           // before the exit handler that would free them (see endProcess).
+           "leak:libfontconfig.so\n";
 }
 #endif
 
@@ -172,6 +181,19 @@ JavaVM* startJvm(const JvmOptions& options) {
     if (options.loadCore)
         loadCoreIntoJava(env);
     return g_vm;
+}
+
+void endProcess(int status) {
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    if (g_vm == nullptr)
+        std::exit(status);
+#if defined(PIPA_WITH_ASAN)
+    // The leak checker runs from an exit handler, which _exit skips.
+    __lsan_do_leak_check();
+#endif
+    ::_exit(status);
 }
 
 size_t jvmOutputMark() {

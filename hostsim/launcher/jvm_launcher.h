@@ -26,6 +26,14 @@ std::string coreLibraryPath();
 // thread is attached. nullptr when the VM cannot be created.
 JavaVM* startJvm(const JvmOptions& options = JvmOptions());
 
+// Ends the process with `status`. While a VM started here lives, its threads
+// (collectors, compilers, the checks of -Xcheck:jni) keep running through
+// exit(), which would destroy every static object and run every exit handler
+// under them: the VM's own tables, OpenSSL's and fontconfig's state, ours. So
+// with a VM the process flushes its output and ends at once, after the leak
+// check under the sanitizers; without one it exits as usual.
+[[noreturn]] void endProcess(int status);
+
 // Everything the VM printed through its output hook (including -Xcheck:jni
 // warnings), and a mark to read only what came after it.
 size_t jvmOutputMark();

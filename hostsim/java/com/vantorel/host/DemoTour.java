@@ -78,7 +78,6 @@ final class DemoTour {
         this.answers = answers;
         this.options = options;
         this.song = song;
-        answers.onLibraryOpened(() -> host.scheduleAfter(1.0, () -> SongLibrary.choose(host, song)));
         plan();
     }
 
@@ -100,8 +99,12 @@ final class DemoTour {
         tapPicture("btn_library.png");
         waitFor("the song library", 5, false, () -> answers.pages().contains("song library"));
         stage("library");
-        waitFor("the loading overlay", 5, false, () -> shows("bg_pop.png"));
-        stage("song-loading");
+        after(1.0);
+        // The core shows the loading overlay while it takes the choice, and a
+        // song at hand may load within the next frame: the learner looks as soon
+        // as the choice is made, before that frame runs.
+        act(() -> SongLibrary.choose(host, song));
+        stageOnceShown("song-loading", "the loading overlay", 5, () -> shows("bg_pop.png"));
         waitFor("the score pages", NETWORK_WAIT, true, this::pagesShown);
         after(0.2);
         stage("score-pages");
@@ -211,15 +214,24 @@ final class DemoTour {
     }
 
     private void stage(String name) {
+        act(reach(name));
+    }
+
+    /** A stage reached in the same look that finds what it waits for, with no frame between. */
+    private void stageOnceShown(String name, String what, double timeout, BooleanSupplier shown) {
+        steps.add(new Step(what, timeout, false, shown, reach(name)));
+    }
+
+    private Runnable reach(String name) {
         int number = stages.size() + 1;
         Stage stage = new Stage(name, String.format(Locale.ROOT, "%s%02d-%s.png", options.outDir, number, name));
         stages.add(stage);
-        act(() -> {
+        return () -> {
             stage.reachedAt = host.clock();
             boolean written = Engine.nativeSnapshot(stage.file);
             host.note("tour", String.format(Locale.ROOT, "stage %02d %s%s", number, name,
                     written ? "" : " (snapshot not written)"));
-        });
+        };
     }
 
     // Running it.
