@@ -1,6 +1,7 @@
 #include "stage/director.h"
 
 #include <cmath>
+#include <ctime>
 
 #include "stage/autorelease_pool.h"
 #include "stage/main_thread_queue.h"
@@ -92,6 +93,20 @@ void Director::mainLoop(float dt) {
     frameClock_ += dt;
     ++frameCount_;
     AutoreleasePool::getInstance().drain();
+}
+
+int64_t Director::getWallClockSeconds() const {
+    if (!wallClockFollowsFrames_)
+        return static_cast<int64_t>(std::time(nullptr));
+    return static_cast<int64_t>(wallClockAtFollow_ + (frameClock_ - frameClockAtFollow_));
+}
+
+void Director::setWallClockFollowsFrames(bool follows) {
+    if (follows && !wallClockFollowsFrames_) {
+        wallClockAtFollow_ = static_cast<double>(std::time(nullptr));
+        frameClockAtFollow_ = frameClock_;
+    }
+    wallClockFollowsFrames_ = follows;
 }
 
 void Director::end() {

@@ -64,6 +64,13 @@ public:
     double getFrameClock() const { return frameClock_; }
     uint64_t getFrameCount() const { return frameCount_; }
 
+    // The wall clock in whole seconds, for rules a person times (a second press
+    // within two seconds). Where the platform runs frames without a real clock
+    // it follows the frames from the moment that was said, so that those rules
+    // hold however long a frame takes to compute.
+    int64_t getWallClockSeconds() const;
+    void setWallClockFollowsFrames(bool follows);
+
     // Ends the running scene and clears every per-frame registry.
     void end();
     // The same at the start of the next frame, which then runs nothing else: a
@@ -90,6 +97,9 @@ private:
     bool endRequested_ = false;
     double frameClock_ = 0;
     uint64_t frameCount_ = 0;
+    bool wallClockFollowsFrames_ = false;
+    double wallClockAtFollow_ = 0;   // seconds since the epoch
+    double frameClockAtFollow_ = 0;
     Scheduler scheduler_;
     ActionManager actions_;
     EventDispatcher events_;

@@ -73,6 +73,11 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeFrame(JNIEnv*, jclas
     stage::Director::getInstance()->mainLoop(dt);
 }
 
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetWallClockFollowsFrames(
+    JNIEnv*, jclass, jboolean follows) {
+    stage::Director::getInstance()->setWallClockFollowsFrames(follows == JNI_TRUE);
+}
+
 JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeAwaitTransfers(JNIEnv*, jclass,
                                                                               jdouble seconds) {
     return stage::HttpClient::awaitTransfers(seconds) ? JNI_TRUE : JNI_FALSE;

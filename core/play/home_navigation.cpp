@@ -1,5 +1,4 @@
 // The home screen's tips and navigation buttons, the back key and the exit flow.
-#include <ctime>
 
 #include <rapidjson/document.h>
 
@@ -23,10 +22,6 @@ namespace {
 // The ad frame's and the ad button's corners from the corner they hang on.
 constexpr float kAdFrameGap = 8;
 constexpr float kAdButtonInset = 17;
-
-int64_t systemWallClockSeconds() {
-    return static_cast<int64_t>(std::time(nullptr));
-}
 
 // The first entry of the "home" array of a host configuration text, or null.
 const rapidjson::Value* firstHomeEntry(rapidjson::Document& doc, const std::string& text) {
@@ -219,7 +214,8 @@ void MainPlayScene::onBackKey() {
         finishTouched(true);
         return;
     }
-    const int64_t now = wallClockSeconds != nullptr ? wallClockSeconds() : systemWallClockSeconds();
+    const int64_t now = wallClockSeconds != nullptr ? wallClockSeconds()
+                                                  : stage::Director::getInstance()->getWallClockSeconds();
     if (lastBackKeyTime != 0 && now <= lastBackKeyTime + 2) {
         PlatformUtils::getInstance()->appClose();
         return;

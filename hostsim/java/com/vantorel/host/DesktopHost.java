@@ -305,6 +305,8 @@ public final class DesktopHost {
                 options.frameWidth, options.frameHeight, options.fps,
                 options.accelerated ? "accelerated" : "real-time", options.seconds));
         if (!options.server.isEmpty()) Engine.nativeSetContentServer(options.server);
+        // However long a frame takes to compute, two back keys a frame apart are a double press.
+        Engine.nativeSetWallClockFollowsFrames(options.accelerated);
         Engine.nativeInit(options.frameWidth, options.frameHeight, options.writablePath,
                 options.resourceRoot);
         long started = System.nanoTime();

@@ -15,6 +15,12 @@ public final class Engine {
     public static native void nativeFrame(float dt);
 
     /**
+     * The engine's wall clock follows the frames from now on (true) or the system's (false), for a
+     * host whose frame clock does not sleep: a rule timed by a person then holds in frame time.
+     */
+    public static native void nativeSetWallClockFollowsFrames(boolean follows);
+
+    /**
      * Waits until every engine download has ended or the seconds have passed; true when none is
      * left. Between frames of a clock without sleeping, it keeps each answer at a fixed frame.
      */
