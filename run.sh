@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
+PACKAGES=(cmake make g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
           libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
           clang valgrind)
 # pipa play's window and its test: an X server, a synthetic mouse, a screen grabber
