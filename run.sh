@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# ./run.sh demo | test [asan|arm] | bench [instructions [--million]] | build [asan] | deps
+# ./run.sh demo | test [asan|arm|fuzz] | fuzz [SECONDS [RUNS]] | bench [instructions [--million]] | build [asan] | deps
 set -euo pipefail
 cd "$(dirname "$0")"
 
-PACKAGES=(cmake g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
+PACKAGES=(cmake make g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
           libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
           clang valgrind)
 # pipa play's window and its test: an X server, a synthetic mouse, a screen grabber
@@ -87,6 +87,14 @@ test_arm() {
     done
 }
 
+# The libFuzzer targets, built with clang and the sanitizers in build-fuzz.
+build_fuzz() {
+    local args=(-DCMAKE_BUILD_TYPE=Debug -DPIPA_SANITIZE=ON -DPIPA_FUZZ=ON -DPIPA_BUILD_BENCH=OFF)
+    [ -n "${PIPA_WERROR:-}" ] && args+=(-DPIPA_WERROR=ON)
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz "${args[@]}" >/dev/null
+    cmake --build build-fuzz -j "$(jobs)" --target fuzz_targets
+}
+
 build() {
     local flavour="${1:-}"
     local dir=build args=(-DCMAKE_BUILD_TYPE=RelWithDebInfo)
@@ -110,6 +118,9 @@ case "$cmd" in
         if [ "${1:-}" = arm ]; then
             install_arm_deps
             test_arm
+        elif [ "${1:-}" = fuzz ]; then
+            build_fuzz
+            ctest --test-dir build-fuzz -L fuzz -j "$(jobs)" --output-on-failure --timeout 600
         else
             build "${1:-}"
             ctest --test-dir "$BUILD_DIR" -j "$(jobs)" --output-on-failure --timeout 600
@@ -119,6 +130,11 @@ case "$cmd" in
         install_deps
         build
         "$BUILD_DIR/bin/pipa" demo --out "$BUILD_DIR/demo-out" "$@"
+        ;;
+    fuzz)
+        install_deps
+        build_fuzz
+        tests/fuzz/campaign.sh build-fuzz "$@"
         ;;
     bench)
         install_deps
@@ -131,7 +147,7 @@ case "$cmd" in
         fi
         ;;
     *)
-        echo "usage: ./run.sh demo | test [asan|arm] | bench [instructions [--million]] | build [asan] | deps" >&2
+        echo "usage: ./run.sh demo | test [asan|arm|fuzz] | fuzz [SECONDS [RUNS]] | bench [instructions [--million]] | build [asan] | deps" >&2
         exit 2
         ;;
 esac

@@ -26,8 +26,12 @@ const uint8_t* find(const uint8_t* from, const uint8_t* end, const char* needle)
 }
 
 // The first `first` `second` pair, searched by its second byte: in a score
-// '?' and '#' are rare while '<' starts every tag.
+// '?' and '#' are rare while '<' starts every tag. Fewer than two bytes hold
+// no pair; stepping past them would leave the text (or offset an empty one's
+// null pointer).
 const uint8_t* findPair(const uint8_t* from, const uint8_t* end, uint8_t first, uint8_t second) {
+    if (end - from < 2)
+        return end;
     const uint8_t* at = from + 1;
     while (at < end) {
         const void* hit = std::memchr(at, second, static_cast<size_t>(end - at));

@@ -5,10 +5,13 @@
 // attributes, notes that step back in time, parts). Unless the command line
 // says otherwise the target runs with a dictionary of such patterns and inputs
 // of up to 256 KiB, and under libFuzzer a mutation repeats pieces of the input
-// many times and a reading that takes longer than kReadingLimit ends the run
-// as a timeout: a path that grows faster than its input shows instead of
-// passing as one slow run. (libFuzzer's own -timeout is a second guard, but its
-// alarm may reach another thread of the process and be lost.)
+// many times and a reading that takes longer than readingLimit(size) ends the
+// run as a timeout: a path that grows faster than its input shows instead of
+// passing as one slow run. The limit grows with the input and counts the
+// reading thread's processor time, so other work on a busy machine does not
+// stretch a linear reading past it. (libFuzzer's own -timeout is a second
+// guard, in wall-clock time, but its alarm may reach another thread of the
+// process and be lost.)
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -16,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -34,10 +38,6 @@ const char* const kDefaultFlags[] = {
     "-max_len=262144",
     "-timeout=10",
 };
-
-// The slowest linear readings of 256 KiB take about 0.1 s in the sanitizer
-// build; the quadratic ones found so far took 4 to 10 s at that size.
-constexpr auto kReadingLimit = std::chrono::seconds(2);
 
 void check(bool condition) {
     if (!condition)
@@ -74,6 +74,22 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
+
+// The slowest linear readings of 256 KiB take about 0.1 s in the sanitizer
+// build; the quadratic ones found so far took 4 to 10 s at that size. A quarter
+// of a second for any input, and 1.75 s more for each 256 KiB of it, keeps
+// twenty times the linear cost at every size.
+std::chrono::nanoseconds readingLimit(size_t size) {
+    constexpr double kFloor = 0.25;
+    constexpr double kPerByte = 1.75 / (256 * 1024);
+    return std::chrono::nanoseconds(static_cast<long long>((kFloor + kPerByte * size) * 1e9));
+}
+
+std::chrono::nanoseconds threadTime() {
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 // The shortest piece of at most 96 bytes that comes three times in a row from
 // data[at], or 0.
@@ -126,23 +142,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return list;
     }();
     MusicXMLParser* parser = MusicXMLParser::getInstance();
-    const auto start = std::chrono::steady_clock::now();
+#ifdef PIPA_LIBFUZZER
+    const auto start = threadTime();
+#endif
     ScoreReadOutcome outcome =
         parser->readScoreBytes(std::vector<uint8_t>(data, data + size), notes);
 #ifdef PIPA_LIBFUZZER
-    const auto took = std::chrono::steady_clock::now() - start;
-    if (took > kReadingLimit) {
+    const auto took = threadTime() - start;
+    if (took > readingLimit(size)) {
+        using std::chrono::duration_cast;
+        using std::chrono::milliseconds;
         std::fprintf(
-            stderr, "==%d== ERROR: timeout: reading %zu bytes took %lld ms, over %lld\n",
+            stderr,
+            "==%d== ERROR: timeout: reading %zu bytes took %lld ms of processor time, over %lld\n",
             static_cast<int>(::getpid()), size,
-            static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(took).count()),
-            static_cast<long long>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(kReadingLimit).count()));
+            static_cast<long long>(duration_cast<milliseconds>(took).count()),
+            static_cast<long long>(duration_cast<milliseconds>(readingLimit(size)).count()));
         std::abort();
     }
-#else
-    (void)start;
 #endif
     check((outcome == ScoreReadOutcome::Read) == !notes->empty());
     float previousStart = -INFINITY;
