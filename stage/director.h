@@ -64,7 +64,7 @@ public:
     double getFrameClock() const { return frameClock_; }
     uint64_t getFrameCount() const { return frameCount_; }
 
-    // Ends the running scene and clears every per-frame registry.
+    // Ends the running scene, clears every per-frame registry and lifts a pause.
     void end();
     // The same at the start of the next frame, which then runs nothing else: a
     // handler of the running scene may ask without being freed under its feet.
