@@ -111,6 +111,9 @@ void Director::setWallClockFollowsFrames(bool follows) {
 
 void Director::end() {
     endRequested_ = false;
+    // The next launch runs: a resume that came while no app was there to take
+    // it (the activity made again) must not leave the new app frozen.
+    paused_ = false;
     events_.cancelAllTouches();
     if (nextScene_ != nullptr) {
         nextScene_->release();

@@ -71,7 +71,7 @@ public:
     int64_t getWallClockSeconds() const;
     void setWallClockFollowsFrames(bool follows);
 
-    // Ends the running scene and clears every per-frame registry.
+    // Ends the running scene, clears every per-frame registry and lifts a pause.
     void end();
     // The same at the start of the next frame, which then runs nothing else: a
     // handler of the running scene may ask without being freed under its feet.

@@ -122,6 +122,13 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnResume(JNIEnv*, jc
         app->applicationWillEnterForeground();
 }
 
+// Android gives native code no certificate file of its own: the app hands over
+// a PEM file of the authorities its content server's certificate chains to.
+JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetExtraCAFile(JNIEnv* env, jclass,
+                                                                           jstring pemPath) {
+    stage::HttpClient::getInstance()->setExtraCAFile(stage::JniHelper::jstringToUTF8(env, pemPath));
+}
+
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeShutdown(JNIEnv*, jclass) {
     stage::Director::getInstance()->end();
     stage::destroyApplication();

@@ -11,6 +11,7 @@
 #include "tools/check_score.h"
 #include "tools/score_file.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -84,45 +85,21 @@ const char kHelp[] =
     "failed, 2 for a usage error or a bad score file: one that cannot be read or is\n"
     "refused (one line on stderr). FILE is only read.\n";
 
-int usageError(const std::string& what) {
-    std::fprintf(stderr, "pipa check: %s; try 'pipa check --help'\n", what.c_str());
-    return 2;
-}
-
 int runCheck(const std::vector<std::string>& args) {
-    std::string file;
-    bool json = false;
-    bool verbose = false;
-    bool optionsEnded = false;
-    for (const std::string& arg : args) {
-        if (!optionsEnded && (arg == "--help" || arg == "-h")) {
-            std::fputs(kHelp, stdout);
-            return 0;
-        }
-        if (!optionsEnded && arg == "--json") {
-            json = true;
-        } else if (!optionsEnded && arg == "--verbose") {
-            verbose = true;
-        } else if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            return usageError("unknown option '" + arg + "'");
-        } else if (file.empty()) {
-            file = arg;
-        } else {
-            return usageError("one FILE only, '" + arg + "' is a second one");
-        }
-    }
-    if (file.empty())
-        return usageError("no FILE given");
+    pipa::tools::ToolCommandLine line("pipa check", {}, {"--json", "--verbose"});
+    if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
+        return status;
+    const std::string& file = line.operand(0);
+    const bool json = line.has("--json");
+    const bool verbose = line.has("--verbose");
 
     // Refused at once, as every tool refuses it, before anything is read.
-    if (const std::string refusal = pipa::tools::scoreFileRefusal(file); !refusal.empty())
-        return usageError(file + ": " + refusal);
+    if (!line.inputScore(file))
+        return 2;
     std::vector<uint8_t> bytes;
     std::string problem;
     if (!pipa::tools::readScoreFileBytes(file, bytes, problem))
-        return usageError(file + ": " + problem);
+        return line.usageError(file + ": " + problem);
 
     stage::setPlatformLogMuted(!verbose);
     const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
@@ -133,7 +110,7 @@ int runCheck(const std::vector<std::string>& args) {
         return 1;
     }
     if (!check.readable())
-        return usageError(file + ": not a readable score: " + check.problem);
+        return line.usageError(file + ": not a readable score: " + check.problem);
     if (json) {
         pipa::tools::printCheckJson(check, stdout);
     } else {

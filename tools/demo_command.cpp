@@ -17,6 +17,7 @@
 #include "tools/desktop_host_runner.h"
 #include "tools/score_file.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -65,46 +66,30 @@ struct DemoArgs {
 };
 
 // Takes the demo's own options out; false (with a message) for a bad one.
-bool readArgs(const std::vector<std::string>& args, DemoArgs& out) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--no-tour") {
-            out.tour = false;
-            continue;
-        }
-        if (a == "--verbose") {
-            out.verbose = true;
-            continue;
-        }
-        if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
-            out.rest.push_back(a);
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "pipa demo: missing value for %s (try 'pipa demo --help')\n",
-                         a.c_str());
-            return false;
-        }
-        const std::string& v = args[++i];
-        if (a == "--out" || a == "-o") {
-            out.out = v.empty() || v.back() == '/' ? v : v + "/";
-            continue;
-        }
-        (a == "--server" ? out.server : a == "--content" ? out.content : out.songFile) = v;
+bool readArgs(const pipa::tools::ToolCommandLine& line, DemoArgs& out) {
+    out.tour = !line.has("--no-tour");
+    out.verbose = line.has("--verbose");
+    out.server = line.value("--server");
+    out.content = line.value("--content", out.content);
+    out.songFile = line.value("--song-file");
+    if (line.has("--out")) {
+        const std::string v = line.value("--out");
+        out.out = v.empty() || v.back() == '/' ? v : v + "/";
     }
+    out.rest = line.passedOn();
     struct stat st {};
     if (out.server.empty() && (::stat(out.content.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-        std::fprintf(stderr, "pipa demo: --content %s: not a folder\n", out.content.c_str());
+        line.usageError("--content " + out.content + ": not a folder");
         return false;
     }
     const std::string refusal =
         out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "pipa demo: --song-file %s: %s\n", out.songFile.c_str(), refusal.c_str());
+        line.usageError("--song-file " + out.songFile + ": " + refusal);
         return false;
     }
     if (!out.songFile.empty() && !out.server.empty()) {
-        std::fprintf(stderr, "pipa demo: --song-file is served by our own server, not --server\n");
+        line.usageError("--song-file is served by our own server, not --server");
         return false;
     }
     return true;
@@ -143,22 +128,19 @@ bool forgetEarlierRun(const std::string& out, bool tour, int& status) {
     return true;
 }
 
-bool wantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h")
-            return true;
-    }
-    return false;
-}
-
 int runDemo(const std::vector<std::string>& userArgs) {
-    if (wantsHelp(userArgs)) {
-        std::fputs(kHelp, stdout);
+    pipa::tools::ToolCommandLine line("pipa demo", {"--server", "--content", "--song-file", "--out"},
+                                      {"--no-tour", "--verbose"});
+    line.addAlias("-o", "--out");
+    line.passOthersOn();  // to the desktop host, which checks them
+    if (int status = line.parse(userArgs, kHelp, {}); status >= 0) {
+        if (status != 0)
+            return status;
         std::fflush(stdout);
         return pipa::tools::runDesktopHost({"--program", "pipa demo", "--help"}, "pipa demo");
     }
     DemoArgs demo;
-    if (!readArgs(userArgs, demo))
+    if (!readArgs(line, demo))
         return 2;
 
     // The app is given absolute paths, as the platform gives them.
@@ -206,11 +188,10 @@ int runDemo(const std::vector<std::string>& userArgs) {
                                                         ":0:" + baseName(demo.songFile)});
         }
     }
-    args.insert(args.end(), demo.rest.begin(), demo.rest.end());
     if (demo.verbose)
         std::fprintf(stderr, "pipa demo: content server %s; snapshots go to %s\n", server.c_str(),
                      out.c_str());
-    return pipa::tools::runDesktopHost(args, "pipa demo");
+    return pipa::tools::runDesktopHost(args, "pipa demo", demo.rest);
 }
 
 pipa::tools::Registration registration({

@@ -10,10 +10,13 @@
 
 namespace pipa::tools {
 
-int runDesktopHost(const std::vector<std::string>& userArgs, const char* tool) {
+int runDesktopHost(const std::vector<std::string>& toolArgs, const char* tool,
+                   const std::vector<std::string>& userArgs) {
     const std::string binary = PIPA_BINARY_DIR;
     std::vector<std::string> args = {"--writable", binary + "/demo-out/", "--assets",
                                      binary + "/assets/", "--accelerated"};
+    args.insert(args.end(), toolArgs.begin(), toolArgs.end());
+    args.push_back("--user-options");
     args.insert(args.end(), userArgs.begin(), userArgs.end());
 
     pipa::hostsim::JvmOptions options = toolJvmOptions();

@@ -16,6 +16,7 @@
 #include "tools/desktop_host_runner.h"
 #include "tools/score_file.h"
 #include "tools/subcommand.h"
+#include "tools/tool_options.h"
 
 namespace {
 
@@ -73,39 +74,28 @@ bool isFile(const std::string& path) {
 }
 
 // Takes play's own options out; false (with a message) for a bad one.
-bool readArgs(const std::vector<std::string>& args, PlayArgs& out) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        if (a == "--verbose") {
-            out.verbose = true;
-            continue;
-        }
-        if (a != "--server" && a != "--content" && a != "--song-file" && a != "--out" && a != "-o") {
-            out.rest.push_back(a);
-            continue;
-        }
-        if (i + 1 >= args.size()) {
-            std::fprintf(stderr, "pipa play: missing value for %s (try 'pipa play --help')\n", a.c_str());
-            return false;
-        }
-        const std::string& v = args[++i];
-        if (a == "--out" || a == "-o")
-            out.out = v.empty() || v.back() == '/' ? v : v + "/";
-        else
-            (a == "--server" ? out.server : a == "--content" ? out.content : out.songFile) = v;
+bool readArgs(const pipa::tools::ToolCommandLine& line, PlayArgs& out) {
+    out.verbose = line.has("--verbose");
+    out.server = line.value("--server");
+    out.content = line.value("--content", out.content);
+    out.songFile = line.value("--song-file");
+    if (line.has("--out")) {
+        const std::string v = line.value("--out");
+        out.out = v.empty() || v.back() == '/' ? v : v + "/";
     }
+    out.rest = line.passedOn();
     if (out.server.empty() && !isDir(out.content)) {
-        std::fprintf(stderr, "pipa play: --content %s: not a folder\n", out.content.c_str());
+        line.usageError("--content " + out.content + ": not a folder");
         return false;
     }
     const std::string refusal =
         out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
     if (!refusal.empty()) {
-        std::fprintf(stderr, "pipa play: --song-file %s: %s\n", out.songFile.c_str(), refusal.c_str());
+        line.usageError("--song-file " + out.songFile + ": " + refusal);
         return false;
     }
     if (!out.songFile.empty() && !out.server.empty()) {
-        std::fprintf(stderr, "pipa play: --song-file is served by our own server, not --server\n");
+        line.usageError("--song-file is served by our own server, not --server");
         return false;
     }
     return true;
@@ -116,22 +106,19 @@ std::string baseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool wantsHelp(const std::vector<std::string>& args) {
-    for (const std::string& a : args) {
-        if (a == "--help" || a == "-h")
-            return true;
-    }
-    return false;
-}
-
 int runPlay(const std::vector<std::string>& userArgs) {
-    if (wantsHelp(userArgs)) {
-        std::fputs(kHelp, stdout);
+    pipa::tools::ToolCommandLine line("pipa play", {"--server", "--content", "--song-file", "--out"},
+                                      {"--verbose"});
+    line.addAlias("-o", "--out");
+    line.passOthersOn();  // to the desktop host, which checks them
+    if (int status = line.parse(userArgs, kHelp, {}); status >= 0) {
+        if (status != 0)
+            return status;
         std::fflush(stdout);
         return pipa::tools::runDesktopHost({"--program", "pipa play", "--help"}, "pipa play");
     }
     PlayArgs play;
-    if (!readArgs(userArgs, play))
+    if (!readArgs(line, play))
         return 2;
     // Said before anything starts; the host says it too where the toolkit finds no display.
     const char* display = std::getenv("DISPLAY");
@@ -173,13 +160,12 @@ int runPlay(const std::vector<std::string>& userArgs) {
         args.insert(args.end(), {"--library-song", std::string(kSongFileId) + ":" + kSongFileId +
                                                        ":0:" + baseName(play.songFile)});
     }
-    args.insert(args.end(), play.rest.begin(), play.rest.end());
     if (play.verbose) {
         std::fprintf(stderr, "pipa play: content server %s; the app's folder is %sapp/\n",
                      server.c_str(), out.c_str());
     }
     stage::setPlatformLogMuted(!play.verbose);
-    return pipa::tools::runDesktopHost(args, "pipa play");
+    return pipa::tools::runDesktopHost(args, "pipa play", play.rest);
 }
 
 pipa::tools::Registration registration({

@@ -66,24 +66,20 @@ bool parseFrameSize(const std::string& text, int& width, int& height) {
 }
 
 int runSnapshot(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line(
-        "pipa snapshot", {"--frame-size", "--frame", "--at", "--edge", "--song", "--mode"},
-        {"--verbose", "--novice"});
+    pipa::tools::ToolCommandLine line("pipa snapshot",
+                                      {"--frame-size", "--at", "--edge", "--song", "--mode"},
+                                      {"--verbose", "--novice"});
+    line.addAlias("--frame", "--frame-size");  // what demo and play call it
     if (int status = line.parse(args, kHelp, {"OUT.png"}); status >= 0)
         return status;
     const std::string& out = line.operand(0);
     const std::string song = line.value("--song");
-    // --frame is what demo and play call it.
-    if (line.has("--frame-size") && line.has("--frame"))
-        return line.usageError("--frame and --frame-size are one option; give it once");
-    const std::string frameOption = line.has("--frame") ? "--frame" : "--frame-size";
-    const std::string frameSize = line.value(frameOption, "720x1280");
+    const std::string frameSize = line.value("--frame-size", "720x1280");
     std::string mode = "listen";
     double at = 3.0;
     int width = 0, height = 0, edge = 0;
     if (!parseFrameSize(frameSize, width, height)) {
-        return line.usageError("bad value '" + frameSize + "' for " + frameOption +
-                               " (WIDTHxHEIGHT, each 1 to 8192 pixels)");
+        return line.badValueError("--frame-size", "WIDTHxHEIGHT, each 1 to 8192 pixels");
     }
     if (!line.numberValue("--at", 0, 3600, "seconds from 0 to 3600", at) ||
         !line.intValue("--edge", 0, (height - 1) / 2, edge) ||

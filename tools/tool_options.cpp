@@ -41,6 +41,15 @@ ToolCommandLine::ToolCommandLine(std::string tool, std::vector<std::string> valu
                                  std::vector<std::string> flags)
     : tool_(std::move(tool)), valueOptions_(std::move(valueOptions)), flags_(std::move(flags)) {}
 
+void ToolCommandLine::addAlias(std::string alias, std::string option) {
+    aliases_[std::move(alias)] = std::move(option);
+}
+
+std::string ToolCommandLine::optionNamed(const std::string& word) const {
+    auto alias = aliases_.find(word);
+    return alias != aliases_.end() ? alias->second : word;
+}
+
 int ToolCommandLine::parse(const std::vector<std::string>& args, const char* help,
                            const std::vector<std::string>& operands) {
     bool helpAsked = false;
@@ -49,12 +58,26 @@ int ToolCommandLine::parse(const std::vector<std::string>& args, const char* hel
         if (mistake.empty())
             mistake = what;
     };
+    // Takes an option's value, or says which other name gave it already.
+    auto give = [&](const std::string& spelled, const std::string& option, std::string value) {
+        auto earlier = spelled_.find(option);
+        if (earlier == spelled_.end()) {
+            spelled_[option] = spelled;
+            given_[option] = std::move(value);
+        } else if (earlier->second == spelled) {
+            note(spelled + " is given twice; give it once");
+        } else {
+            note(earlier->second + " and " + spelled + " are one option; give it once");
+        }
+    };
     bool optionsEnded = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& word = args[i];
         if (optionsEnded || word.size() < 2 || word[0] != '-') {
             if (operands_.size() < operands.size()) {
                 operands_.push_back(word);
+            } else if (passOthersOn_) {
+                passedOn_.push_back(word);
             } else {
                 note("unexpected argument " + quoted(word));
             }
@@ -67,18 +90,24 @@ int ToolCommandLine::parse(const std::vector<std::string>& args, const char* hel
         } else {
             const size_t equals = word.rfind("--", 0) == 0 ? word.find('=') : std::string::npos;
             const std::string name = word.substr(0, equals);
-            if (contains(flags_, name)) {
+            const std::string option = optionNamed(name);
+            if (contains(flags_, option)) {
+                // A flag said twice says the same thing twice.
                 if (equals != std::string::npos) {
                     note(name + " takes no value");
-                } else {
-                    given_[name] = "";
+                } else if (spelled_.count(option) == 0) {
+                    give(name, option, "");
                 }
-            } else if (!contains(valueOptions_, name)) {
-                note("unknown option " + quoted(name));
+            } else if (!contains(valueOptions_, option)) {
+                if (passOthersOn_) {
+                    passedOn_.push_back(word);
+                } else {
+                    note("unknown option " + quoted(name));
+                }
             } else if (equals != std::string::npos) {
-                given_[name] = word.substr(equals + 1);
+                give(name, option, word.substr(equals + 1));
             } else if (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
-                given_[name] = args[++i];
+                give(name, option, args[++i]);
             } else {
                 note("missing value for " + name);
             }
@@ -96,7 +125,7 @@ int ToolCommandLine::parse(const std::vector<std::string>& args, const char* hel
 }
 
 std::string ToolCommandLine::value(const std::string& option, const std::string& fallback) const {
-    auto found = given_.find(option);
+    auto found = given_.find(optionNamed(option));
     return found != given_.end() ? found->second : fallback;
 }
 
@@ -169,7 +198,9 @@ int ToolCommandLine::usageError(const std::string& what) const {
 }
 
 bool ToolCommandLine::badValue(const std::string& option, const std::string& expected) const {
-    usageError("bad value " + quoted(value(option)) + " for " + option + " (" + expected + ")");
+    auto spelled = spelled_.find(optionNamed(option));
+    usageError("bad value " + quoted(value(option)) + " for " +
+               (spelled != spelled_.end() ? spelled->second : option) + " (" + expected + ")");
     return false;
 }
 

@@ -16,16 +16,27 @@ public:
     ToolCommandLine(std::string tool, std::vector<std::string> valueOptions,
                     std::vector<std::string> flags = {"--verbose"});
 
+    // `alias` is another name of the value option or flag `option` ("-o" of
+    // "--out"): has, value and the typed values know it by `option`, and a
+    // message about its value names it as it was given.
+    void addAlias(std::string alias, std::string option);
+    // For a tool that hands the rest of its line to another program (the Java
+    // host): words that are not this tool's options go, in order, to
+    // passedOn() instead of being mistakes.
+    void passOthersOn() { passOthersOn_ = true; }
+
     // -1 when the tool is to run. Otherwise the status to exit with: 0 after
     // `help` on stdout (asked for anywhere on the line), 2 after the first
     // mistake on stderr. `operands` names, in order, the words that are not
     // options ("FILE"); exactly that many must be given. After "--" every
-    // word is an operand.
+    // word is an operand. A value option given twice, under one name or two,
+    // is a mistake: the second is never taken silently over the first.
     int parse(const std::vector<std::string>& args, const char* help,
               const std::vector<std::string>& operands);
 
     const std::string& operand(size_t index) const { return operands_.at(index); }
-    bool has(const std::string& option) const { return given_.count(option) != 0; }
+    const std::vector<std::string>& passedOn() const { return passedOn_; }
+    bool has(const std::string& option) const { return given_.count(optionNamed(option)) != 0; }
     // The option's value, or `fallback` when it was not given.
     std::string value(const std::string& option, const std::string& fallback = "") const;
 
@@ -43,17 +54,28 @@ public:
     // A file to write: no folder, in a folder that exists.
     bool outputFile(const std::string& path) const;
 
+    // For a value the tool checks itself: "bad value 'V' for OPTION
+    // (EXPECTED)", naming the option as it was given; gives 2.
+    int badValueError(const std::string& option, const std::string& expected) const {
+        badValue(option, expected);
+        return 2;
+    }
     // Prints "TOOL: WHAT; try 'TOOL --help'" and gives 2.
     int usageError(const std::string& what) const;
 
 private:
     bool badValue(const std::string& option, const std::string& expected) const;
+    std::string optionNamed(const std::string& word) const;
 
     std::string tool_;
     std::vector<std::string> valueOptions_;
     std::vector<std::string> flags_;
     std::vector<std::string> operands_;
+    std::map<std::string, std::string> aliases_;  // alias -> option
+    bool passOthersOn_ = false;
+    std::vector<std::string> passedOn_;
     std::map<std::string, std::string> given_;
+    std::map<std::string, std::string> spelled_;  // option -> the name it was given by
 };
 
 }  // namespace pipa::tools

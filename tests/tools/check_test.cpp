@@ -521,9 +521,10 @@ TEST(CheckTool, MistakesAreOneLineAndExitTwo) {
         std::vector<std::string> args;
         std::string line;
     } cases[] = {
-        {{"check"}, "pipa check: no FILE given" + hint},
+        {{"check"}, "pipa check: missing FILE" + hint},
         {{"check", "--bogus", ok}, "pipa check: unknown option '--bogus'" + hint},
-        {{"check", ok, ok}, "pipa check: one FILE only, '" + ok + "' is a second one" + hint},
+        {{"check", ok, ok}, "pipa check: unexpected argument '" + ok + "'" + hint},
+        {{"check", "--json=yes", ok}, "pipa check: --json takes no value" + hint},
         {{"check", missing}, "pipa check: " + missing + ": no such file" + hint},
         {{"check", dir.path()}, "pipa check: " + dir.path() + ": a folder, not a file" + hint},
         {{"check", broken},

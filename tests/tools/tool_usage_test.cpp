@@ -75,6 +75,30 @@ TEST(ToolUsage, BadInvocationsNameTheCulpritInOneLine) {
          "missing/shot.png: no folder",
          "pipa snapshot"},
         {{"snapshot", dir.path()}, dir.path() + ": a folder", "pipa snapshot"},
+        // A value given twice is never the last one silently, in any tool.
+        {{"timeline", kSong, "--fps", "30", "--fps=30"}, "--fps is given twice", "pipa timeline"},
+        {{"practice", kSong, "--loop", "0", "--loop", "1"}, "--loop is given twice", "pipa practice"},
+        {{"snapshot", shot, "--at", "1", "--at", "2"}, "--at is given twice", "pipa snapshot"},
+        {{"snapshot", shot, "--frame-size", "360x640", "--frame", "360x640"},
+         "--frame-size and --frame are one option",
+         "pipa snapshot"},
+        {{"check", kSong, "--bogus"}, "unknown option '--bogus'", "pipa check"},
+        {{"check", kSong, kSong}, "unexpected argument", "pipa check"},
+        {{"demo", "--server", "http://127.0.0.1:1", "--server", "http://127.0.0.1:2"},
+         "--server is given twice",
+         "pipa demo"},
+        {{"demo", "-o", dir.file("a"), "--out", dir.file("b")},
+         "-o and --out are one option",
+         "pipa demo"},
+        {{"demo", "--song-file", kSong, "--song-file", kSong}, "--song-file is given twice", "pipa demo"},
+        {{"demo", "--content"}, "missing value for --content", "pipa demo"},
+        {{"play", "--content", dir.path(), "--content=" + dir.path()},
+         "--content is given twice",
+         "pipa play"},
+        {{"play", "--out", dir.file("a"), "-o", dir.file("b")},
+         "--out and -o are one option",
+         "pipa play"},
+        {{"play", "--verbose=1"}, "--verbose takes no value", "pipa play"},
     };
     for (const Case& c : cases) {
         std::string call;
@@ -330,6 +354,46 @@ TEST(ToolUsage, TheFrameSizeHasOneNameAndOneAliasInEveryTool) {
     };
     EXPECT_EQ(be32(16), 360u);
     EXPECT_EQ(be32(20), 640u);
+}
+
+// The options demo and play hand to the desktop host: the user's replace the
+// tool's own (demo and play set --novice and --seconds themselves), but one
+// the user gives twice is refused there too, except the scripted events.
+TEST(ToolUsage, TheDesktopHostRefusesAnOptionTheUserGaveTwice) {
+    TempDir dir;
+    struct Case {
+        std::vector<std::string> args;
+        std::string culprit;
+    } cases[] = {
+        {{"demo", "--no-tour", "--seconds", "1", "--seconds", "2"},
+         "--seconds is given twice; give it once"},
+        {{"demo", "--novice", "false", "--novice", "true"}, "--novice is given twice"},
+        {{"demo", "--frame", "360x640", "--frame-size", "360x640"},
+         "--frame and --frame-size are one option; give it once"},
+        {{"demo", "--no-tour", "--trace", dir.file("a"), "--trace", dir.file("b")},
+         "--trace is given twice"},
+        {{"play", "--seconds", "1", "--seconds", "1"}, "--seconds is given twice"},
+        {{"play", "--frame-size", "360x640", "--frame", "360x640"},
+         "--frame-size and --frame are one option"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--out", dir.file("out")});
+        std::string call;
+        for (const std::string& a : args) call += " " + a;
+        SCOPED_TRACE(call);
+        ToolRun run = runPipa(dir, args, {"DISPLAY=:0"});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        ASSERT_EQ(lines(run.err).size(), 1u) << run.err;
+        EXPECT_EQ(run.err.rfind("pipa " + c.args[0] + ": ", 0), 0u) << run.err;
+        EXPECT_TRUE(contains(run.err, c.culprit)) << run.err;
+    }
+    // The user's --novice replaces the demo's own, and the events repeat.
+    ToolRun run = runPipa(dir, {"demo", "--out", dir.file("out"), "--no-tour", "--novice", "false",
+                                "--seconds", "0.5", "--tap", "0.1:10,10", "--tap", "0.2:10,10",
+                                "--back", "0.3", "--back", "0.4"});
+    EXPECT_EQ(run.status, 0) << run.err;
 }
 
 TEST(ToolUsage, TheDemoWritesOnlyItsRecordsAndItsLogOnlyWithVerbose) {

@@ -105,10 +105,19 @@ final class DesktopOptions {
             "                          with the sound on the speakers (pipa play)",
             "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
             "  --loop P                ... and plays its passage P on a loop (-1: the whole song)",
-            "  --trainer S:STEP:T      ... and the speed trainer of practice");
+            "  --trainer S:STEP:T      ... and the speed trainer of practice",
+            "Each option is given once; the scripted events (--tap, --swipe, --back, --background,",
+            "--song, --setting-end, --callback, --snapshot) as often as they happen.");
 
+    /**
+     * The options of a tool that runs the host come first, each replacing an earlier one (the
+     * runner's defaults, then the tool's), up to {@link #USER_OPTIONS}; those after it, or all
+     * of them without it, are the user's: each replaces the tool's, and one given twice is refused.
+     */
     static DesktopOptions parse(String[] args) {
         DesktopOptions o = new DesktopOptions();
+        boolean byUser = !java.util.Arrays.asList(args).contains(USER_OPTIONS);
+        java.util.Map<String, String> givenByUser = new java.util.HashMap<>();
         for (int i = 0; i < args.length; ++i) {
             String flag = args[i];
             switch (flag) {
@@ -121,8 +130,22 @@ final class DesktopOptions {
                 case "--help": case "-h": throw new HelpRequested();
                 default: break;
             }
+            if (flag.equals(USER_OPTIONS)) {
+                if (byUser) throw new IllegalArgumentException(USER_OPTIONS + " is given twice; give it once");
+                byUser = true;
+                continue;
+            }
             if (!flag.startsWith("--") || !KNOWN.contains(flag)) {
                 throw new IllegalArgumentException("unknown option " + flag);
+            }
+            if (byUser && !REPEATED.contains(flag)) {
+                String option = flag.equals("--frame") ? "--frame-size" : flag;
+                String earlier = givenByUser.putIfAbsent(option, flag);
+                if (earlier != null) {
+                    throw new IllegalArgumentException(earlier.equals(flag)
+                            ? flag + " is given twice; give it once"
+                            : earlier + " and " + flag + " are one option; give it once");
+                }
             }
             if (i + 1 >= args.length) throw new IllegalArgumentException("missing value for " + flag);
             String v = args[++i];
@@ -134,6 +157,13 @@ final class DesktopOptions {
         }
         return o;
     }
+
+    /** Where a tool's own options end and its user's begin. */
+    static final String USER_OPTIONS = "--user-options";
+
+    /** The scripted events: each one given is one more event. */
+    private static final java.util.Set<String> REPEATED = java.util.Set.of("--tap", "--swipe",
+            "--back", "--background", "--song", "--setting-end", "--callback", "--snapshot");
 
     /** --help or -h: the caller prints the usage and succeeds. */
     static final class HelpRequested extends IllegalArgumentException {

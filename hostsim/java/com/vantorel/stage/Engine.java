@@ -60,6 +60,12 @@ public final class Engine {
 
     public static native void nativeShutdown();
 
+    /**
+     * A PEM file of certificate authorities that the engine's downloads trust besides those its
+     * libcurl finds itself ("" for none); verification is never turned off. Before nativeInit.
+     */
+    public static native void nativeSetExtraCAFile(String pemPath);
+
     /** The content server's base URL, for a host that runs its own (the app's is built in). */
     public static native void nativeSetContentServer(String baseUrl);
 }
