@@ -2,11 +2,10 @@
 // bodies that are not pictures, a huge list of pages that all fail.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "stage/http_client.h"
 #include "tests/staff/staff_test_support.h"
 
 namespace {
@@ -61,11 +60,11 @@ TEST_F(StaffBadPagesTest, TenThousandFailingPagesEndInFailed) {
     for (int i = 0; i < 10000; ++i) urls.push_back("nohttp://pages/" + std::to_string(i));
     viewer->loadStaff(urls);
     EXPECT_EQ(viewer->pageCount, 10000);
-    // Frames without pauses: the pages fail as fast as the workers hand them back.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (viewer->currentPage < viewer->pageCount && std::chrono::steady_clock::now() < limit) {
+    // Each frame waits for the worker's answer, so a page fails a frame however
+    // busy the machine is; the bound in frames only ends a broken run.
+    for (int frame = 0; frame < 4 * 10000 && viewer->currentPage < viewer->pageCount; ++frame) {
+        ASSERT_TRUE(stage::HttpClient::awaitTransfers(30)) << "a page's transfer never ended";
         director->mainLoop(0.016f);
-        std::this_thread::yield();
     }
     EXPECT_EQ(viewer->currentPage, 10000);
     EXPECT_TRUE(viewer->loadFailed);
