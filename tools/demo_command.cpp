@@ -1,8 +1,6 @@
 // `pipa demo`: the whole app on the desktop host, inside this process, with a
 // content server of its own: a learner takes the road from the loading screen
 // to closing the app, and every stage leaves a snapshot.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +11,9 @@
 
 #include "hostsim/server/launcher/content_server_process.h"
 #include "stage/log.h"
+#include "tools/app_run.h"
 #include "tools/demo_out_dir.h"
 #include "tools/desktop_host_runner.h"
-#include "tools/score_file.h"
 #include "tools/subcommand.h"
 #include "tools/tool_options.h"
 
@@ -50,56 +48,6 @@ const char* const kHelp =
     "\n"
     "The desktop host's own options follow; later ones win over the demo's:\n";
 
-constexpr const char* kSongFileId = "900001";
-
-const char* const kAds = R"({"home":[{"link":"{base}/news/ad","img":"{base}/pictures/ad_home.png"}]})";
-const char* const kTips = R"({"home":[{"title":"新曲上线：茉莉花","link":"{base}/news/tips"}]})";
-
-struct DemoArgs {
-    std::string server;
-    std::string content = pipa::hostsim::ContentServerProcess::fixturesDir();
-    std::string songFile;
-    std::string out = "pipa-demo-out/";
-    bool tour = true;
-    bool verbose = false;
-    std::vector<std::string> rest;  // for the desktop host
-};
-
-// Takes the demo's own options out; false (with a message) for a bad one.
-bool readArgs(const pipa::tools::ToolCommandLine& line, DemoArgs& out) {
-    out.tour = !line.has("--no-tour");
-    out.verbose = line.has("--verbose");
-    out.server = line.value("--server");
-    out.content = line.value("--content", out.content);
-    out.songFile = line.value("--song-file");
-    if (line.has("--out")) {
-        const std::string v = line.value("--out");
-        out.out = v.empty() || v.back() == '/' ? v : v + "/";
-    }
-    out.rest = line.passedOn();
-    struct stat st {};
-    if (out.server.empty() && (::stat(out.content.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-        line.usageError("--content " + out.content + ": not a folder");
-        return false;
-    }
-    const std::string refusal =
-        out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
-    if (!refusal.empty()) {
-        line.usageError("--song-file " + out.songFile + ": " + refusal);
-        return false;
-    }
-    if (!out.songFile.empty() && !out.server.empty()) {
-        line.usageError("--song-file is served by our own server, not --server");
-        return false;
-    }
-    return true;
-}
-
-std::string baseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // Every demo is a first launch with nothing cached (the agreement is asked for
 // and every download happens): the earlier run's files go, and only those.
 // False (with a message) when the folder holds demo-like files of someone else.
@@ -129,7 +77,7 @@ bool forgetEarlierRun(const std::string& out, bool tour, int& status) {
 }
 
 int runDemo(const std::vector<std::string>& userArgs) {
-    pipa::tools::ToolCommandLine line("pipa demo", {"--server", "--content", "--song-file", "--out"},
+    pipa::tools::ToolCommandLine line("pipa demo", pipa::tools::appRunValueOptions(),
                                       {"--no-tour", "--verbose"});
     line.addAlias("-o", "--out");
     line.passOthersOn();  // to the desktop host, which checks them
@@ -139,15 +87,15 @@ int runDemo(const std::vector<std::string>& userArgs) {
         std::fflush(stdout);
         return pipa::tools::runDesktopHost({"--program", "pipa demo", "--help"}, "pipa demo");
     }
-    DemoArgs demo;
-    if (!readArgs(line, demo))
+    pipa::tools::AppRunOptions demo;
+    demo.out = "pipa-demo-out/";
+    if (!pipa::tools::readAppRunOptions(line, demo))
         return 2;
+    const bool tour = !line.has("--no-tour");
 
     // The app is given absolute paths, as the platform gives them.
+    const std::string out = pipa::tools::absoluteFolder(demo.out);
     std::error_code error;
-    std::string out = std::filesystem::absolute(demo.out, error).string();
-    if (!out.empty() && out.back() != '/')
-        out += '/';
     const std::string writable = out + "app/";
     std::filesystem::create_directories(out, error);
     if (error) {
@@ -155,38 +103,26 @@ int runDemo(const std::vector<std::string>& userArgs) {
         return 1;
     }
     int status = 0;
-    if (!forgetEarlierRun(out, demo.tour, status))
+    if (!forgetEarlierRun(out, tour, status))
         return status;
     stage::setPlatformLogMuted(!demo.verbose);
 
     std::unique_ptr<pipa::hostsim::ContentServerProcess> ownServer;
-    std::string server = demo.server;
-    if (server.empty()) {
-        ownServer = std::make_unique<pipa::hostsim::ContentServerProcess>(
-            demo.content, demo.songFile.empty() ? "" : kSongFileId, demo.songFile);
-        if (!ownServer->isRunning()) {
-            std::fprintf(stderr, "pipa demo: the content server did not start\n");
-            return 1;
-        }
-        server = ownServer->baseUrl();
-    }
+    const std::string server = pipa::tools::contentServerUrl(demo, ownServer, "pipa demo");
+    if (server.empty())
+        return 1;
 
     std::vector<std::string> args = {"--program", "pipa demo", "--writable", writable,
                                       "--server",  server,      "--novice",   "true"};
-    if (demo.tour) {
+    if (tour) {
         args.insert(args.end(),
                     {"--tour", "--out", out, "--seconds", "1800", "--user-id", "7", "--nickname",
-                     "小琴", "--ads", kAds, "--tips", kTips, "--wav", out + "demo.wav", "--trace",
-                     out + "trace.jsonl", "--summary", out + "summary.txt", "--manifest",
-                     out + pipa::tools::DemoOutDir::kManifest});
-        const std::string library = demo.content + "/library.tsv";
-        struct stat st {};
-        if (demo.server.empty() && ::stat(library.c_str(), &st) == 0)
-            args.insert(args.end(), {"--library", library});
-        if (!demo.songFile.empty()) {
-            args.insert(args.end(), {"--tour-song", std::string(kSongFileId) + ":" + kSongFileId +
-                                                        ":0:" + baseName(demo.songFile)});
-        }
+                     "小琴", "--ads", pipa::tools::kHomeAds, "--tips", pipa::tools::kHomeTips,
+                     "--wav", out + "demo.wav", "--trace", out + "trace.jsonl", "--summary",
+                     out + "summary.txt", "--manifest", out + pipa::tools::DemoOutDir::kManifest});
+        for (const std::vector<std::string>& more :
+             {pipa::tools::libraryArgs(demo), pipa::tools::userSongArgs(demo, "--tour-song")})
+            args.insert(args.end(), more.begin(), more.end());
     }
     if (demo.verbose)
         std::fprintf(stderr, "pipa demo: content server %s; snapshots go to %s\n", server.c_str(),

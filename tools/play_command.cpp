@@ -1,8 +1,6 @@
 // `pipa play`: the whole app in a desktop window, live: the mouse is the
 // finger, the speakers play the pipa, and a content server of its own serves
 // the library's songs.
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +11,8 @@
 
 #include "hostsim/server/launcher/content_server_process.h"
 #include "stage/log.h"
+#include "tools/app_run.h"
 #include "tools/desktop_host_runner.h"
-#include "tools/score_file.h"
 #include "tools/subcommand.h"
 #include "tools/tool_options.h"
 
@@ -47,67 +45,11 @@ const char* const kHelp =
     "The desktop host's own options follow (--trace, --wav, --frame-size, --tap, ...);\n"
     "later ones win over play's:\n";
 
-constexpr const char* kSongFileId = "900001";
-
-const char* const kAds = R"({"home":[{"link":"{base}/news/ad","img":"{base}/pictures/ad_home.png"}]})";
-const char* const kTips = R"({"home":[{"title":"新曲上线：茉莉花","link":"{base}/news/tips"}]})";
 // The run lasts until the window closes.
 constexpr const char* kAYear = "31536000";
 
-struct PlayArgs {
-    std::string server;
-    std::string content = pipa::hostsim::ContentServerProcess::fixturesDir();
-    std::string songFile;
-    std::string out = "pipa-play-out/";
-    bool verbose = false;
-    std::vector<std::string> rest;  // for the desktop host
-};
-
-bool isDir(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool isFile(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Takes play's own options out; false (with a message) for a bad one.
-bool readArgs(const pipa::tools::ToolCommandLine& line, PlayArgs& out) {
-    out.verbose = line.has("--verbose");
-    out.server = line.value("--server");
-    out.content = line.value("--content", out.content);
-    out.songFile = line.value("--song-file");
-    if (line.has("--out")) {
-        const std::string v = line.value("--out");
-        out.out = v.empty() || v.back() == '/' ? v : v + "/";
-    }
-    out.rest = line.passedOn();
-    if (out.server.empty() && !isDir(out.content)) {
-        line.usageError("--content " + out.content + ": not a folder");
-        return false;
-    }
-    const std::string refusal =
-        out.songFile.empty() ? std::string() : pipa::tools::scoreFileRefusal(out.songFile);
-    if (!refusal.empty()) {
-        line.usageError("--song-file " + out.songFile + ": " + refusal);
-        return false;
-    }
-    if (!out.songFile.empty() && !out.server.empty()) {
-        line.usageError("--song-file is served by our own server, not --server");
-        return false;
-    }
-    return true;
-}
-
-std::string baseName(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 int runPlay(const std::vector<std::string>& userArgs) {
-    pipa::tools::ToolCommandLine line("pipa play", {"--server", "--content", "--song-file", "--out"},
+    pipa::tools::ToolCommandLine line("pipa play", pipa::tools::appRunValueOptions(),
                                       {"--verbose"});
     line.addAlias("-o", "--out");
     line.passOthersOn();  // to the desktop host, which checks them
@@ -117,8 +59,9 @@ int runPlay(const std::vector<std::string>& userArgs) {
         std::fflush(stdout);
         return pipa::tools::runDesktopHost({"--program", "pipa play", "--help"}, "pipa play");
     }
-    PlayArgs play;
-    if (!readArgs(line, play))
+    pipa::tools::AppRunOptions play;
+    play.out = "pipa-play-out/";
+    if (!pipa::tools::readAppRunOptions(line, play))
         return 2;
     // Said before anything starts; the host says it too where the toolkit finds no display.
     const char* display = std::getenv("DISPLAY");
@@ -127,10 +70,8 @@ int runPlay(const std::vector<std::string>& userArgs) {
         return 2;
     }
 
+    const std::string out = pipa::tools::absoluteFolder(play.out);
     std::error_code error;
-    std::string out = std::filesystem::absolute(play.out, error).string();
-    if (!out.empty() && out.back() != '/')
-        out += '/';
     std::filesystem::create_directories(out + "app", error);
     if (error) {
         std::fprintf(stderr, "pipa play: --out %s: %s\n", out.c_str(), error.message().c_str());
@@ -138,28 +79,17 @@ int runPlay(const std::vector<std::string>& userArgs) {
     }
 
     std::unique_ptr<pipa::hostsim::ContentServerProcess> ownServer;
-    std::string server = play.server;
-    if (server.empty()) {
-        ownServer = std::make_unique<pipa::hostsim::ContentServerProcess>(
-            play.content, play.songFile.empty() ? "" : kSongFileId, play.songFile);
-        if (!ownServer->isRunning()) {
-            std::fprintf(stderr, "pipa play: the content server did not start\n");
-            return 1;
-        }
-        server = ownServer->baseUrl();
-    }
+    const std::string server = pipa::tools::contentServerUrl(play, ownServer, "pipa play");
+    if (server.empty())
+        return 1;
 
     std::vector<std::string> args = {
         "--program", "pipa play", "--writable", out + "app/", "--server", server, "--window",
         "--realtime", "--seconds", kAYear, "--novice", "true", "--user-id", "7", "--nickname",
-        "小琴", "--ads", kAds, "--tips", kTips};
-    const std::string library = play.content + "/library.tsv";
-    if (play.server.empty() && isFile(library))
-        args.insert(args.end(), {"--library", library});
-    if (!play.songFile.empty()) {
-        args.insert(args.end(), {"--library-song", std::string(kSongFileId) + ":" + kSongFileId +
-                                                       ":0:" + baseName(play.songFile)});
-    }
+        "小琴", "--ads", pipa::tools::kHomeAds, "--tips", pipa::tools::kHomeTips};
+    for (const std::vector<std::string>& more :
+         {pipa::tools::libraryArgs(play), pipa::tools::userSongArgs(play, "--library-song")})
+        args.insert(args.end(), more.begin(), more.end());
     if (play.verbose) {
         std::fprintf(stderr, "pipa play: content server %s; the app's folder is %sapp/\n",
                      server.c_str(), out.c_str());
