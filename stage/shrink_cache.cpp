@@ -115,10 +115,15 @@ ShrinkCache::Picture* ShrinkCache::picture(uint64_t texture,
         found = p.get();
         pictures_.push_back(std::move(p));
         hashes_.push_back(hash);
-    } else if (found->y0 != y0 || found->y1 != y1 || found->tapStride < maxRowTaps) {
-        // The same columns over other rows: made afresh.
+    } else if (found->y0 != y0 || found->y1 != y1 || found->tapStride != maxRowTaps) {
+        // The same columns over other frame rows: made afresh, in the same
+        // storage when it has the same size (a page scrolled in a clip).
         heldBytes_ -= found->bytes;
         found->bytes = 0;
+        if (found->y1 - found->y0 != y1 - y0 || found->tapStride != maxRowTaps) {
+            std::vector<area_filter::Tap>().swap(found->rowTaps);
+            std::vector<uint8_t>().swap(found->texels);
+        }
         found->y0 = found->y1 = 0;
         if (!makeRoom(wanted, found)) {
             for (size_t i = 0; i < pictures_.size(); ++i) {
@@ -137,9 +142,10 @@ ShrinkCache::Picture* ShrinkCache::picture(uint64_t texture,
     found->y0 = y0;
     found->y1 = y1;
     found->tapStride = maxRowTaps;
+    // Only the counts say which rows are made.
     found->rowTapCounts.assign(rows, 0);
-    found->rowTaps.assign(rows * maxRowTaps, area_filter::Tap{0, 0});
-    found->texels.assign(rows * columns * 4, 0);
+    found->rowTaps.resize(rows * maxRowTaps);
+    found->texels.resize(rows * columns * 4);
     found->bytes = wanted;
     found->lastUse = clock_;
     heldBytes_ += wanted;
