@@ -92,7 +92,7 @@ ShrinkCache::Picture* ShrinkCache::picture(uint64_t texture,
         if (seen == sightings_.end()) {
             if (sightings_.size() >= kMaxSightings)
                 sightings_.clear();
-            sightings_.emplace(hash, clock_);
+            sightings_.insert(hash);
             return nullptr;
         }
         sightings_.erase(seen);
@@ -108,7 +108,6 @@ ShrinkCache::Picture* ShrinkCache::picture(uint64_t texture,
         }
         auto p = std::make_unique<Picture>();
         p->texture = texture;
-        p->hash = hash;
         p->columnTaps = taps;
         p->columnStarts = starts;
         p->columns = columns;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "stage/area_filter.h"
@@ -51,7 +51,6 @@ public:
     private:
         friend class ShrinkCache;
         uint64_t texture = 0;
-        uint64_t hash = 0;
         std::vector<area_filter::Tap> columnTaps;
         std::vector<uint32_t> columnStarts;
         size_t columns = 0;
@@ -95,8 +94,8 @@ private:
     uint64_t clock_ = 0;
     std::vector<std::unique_ptr<Picture>> pictures_;
     std::vector<uint64_t> hashes_;  // pictures_[i]'s, scanned without visiting each
-    // Draws seen once, by hash, with when: a second sighting keeps rows.
-    std::unordered_map<uint64_t, uint64_t> sightings_;
+    // Draws seen once, by hash: a second sighting keeps rows.
+    std::unordered_set<uint64_t> sightings_;
 };
 
 }  // namespace stage
