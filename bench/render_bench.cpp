@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -130,11 +131,20 @@ BENCHMARK(BM_RenderDemonstrationFrame720x1280)
 // tinted and scaled to the viewer's cell width as the viewer shows them, one
 // under the other, on a screen of w x h pixels (720 x 1280 design units at
 // fixed height). The pages are drawn smaller than they are, so each pixel
-// averages the texels under it; filter:0 takes the nearest texel instead, as
-// before the filter: the anchor the filter's cost is measured against.
+// averages the texels under it. Each frame is a new renderer, as the app makes
+// one per frame. Modes: 0 takes the nearest texel, as before the filter (the
+// anchor the filter's cost is measured against); 1 filters every row afresh,
+// as before rows were kept between frames; 2 filters through the shared cache
+// of kept rows, as the app does. `changing` scales the pages a little
+// differently every frame, so that no kept row is ever used again: the cache's
+// worst case.
+enum ScorePagesMode { kNearestTexel = 0, kFilteredAfresh = 1, kFilteredKept = 2 };
+
 void BM_RenderScorePagesFrame(benchmark::State& state) {
+    const auto mode = static_cast<ScorePagesMode>(state.range(0));
     const int frameWidth = static_cast<int>(state.range(1));
     const int frameHeight = static_cast<int>(state.range(2));
+    const bool changing = state.range(3) != 0;
     auto* director = stage::Director::getInstance();
     director->setFrameSize(static_cast<float>(frameWidth), static_cast<float>(frameHeight));
     director->setDesignResolutionSize(720, 1280, stage::ResolutionPolicy::FixedHeight);
@@ -142,7 +152,7 @@ void BM_RenderScorePagesFrame(benchmark::State& state) {
     scene->retain();
     scene->addChild(stage::LayerColor::create(stage::Color4B(120, 104, 92, 255)));
     const float cellWidth = director->getVisibleSize().width - 24;
-    float top = 1280 - 24;
+    std::vector<stage::Sprite*> pages;
     for (const char* name : {"song101_page1.png", "song102_page1.png"}) {
         stage::Sprite* page =
             stage::Sprite::create(std::string(PIPA_SOURCE_DIR "/examples/server/pictures/") + name);
@@ -151,33 +161,56 @@ void BM_RenderScorePagesFrame(benchmark::State& state) {
             scene->release();
             return;
         }
-        const float scale = cellWidth / page->getContentSize().width;
-        page->setScale(scale);
         page->setColor(stage::Color3B(128, 198, 206));
         page->setAnchorPoint(stage::Vec2(0.5f, 1));
-        page->setPosition(360, top);
-        top -= page->getContentSize().height * scale;
         scene->addChild(page);
+        pages.push_back(page);
     }
+    auto layOut = [&](float shrink) {
+        float top = 1280 - 24;
+        for (stage::Sprite* page : pages) {
+            const float scale = cellWidth / page->getContentSize().width * shrink;
+            page->setScale(scale);
+            page->setPosition(360, top);
+            top -= page->getContentSize().height * scale;
+        }
+    };
+    layOut(1);
     stage::AutoreleasePool::getInstance().drain();
+    stage::ShrinkCache::shared().clear();
+    int frame = 0;
     for (auto _ : state) {
+        if (changing) {
+            state.PauseTiming();
+            // Steps of the golden ratio never come back to a scale.
+            const double step = std::fmod(0.6180339887 * ++frame, 1.0);
+            layOut(1 - 0.2f * static_cast<float>(step));
+            state.ResumeTiming();
+        }
         stage::Renderer renderer = stage::Renderer::forDirector();
-        renderer.setShrinkFiltering(state.range(0) != 0);
+        renderer.setShrinkFiltering(mode != kNearestTexel);
+        if (mode != kFilteredKept)
+            renderer.setShrinkCache(nullptr);
         renderer.clear(stage::Color4B(0, 0, 0, 255));
         renderer.render(scene);
         benchmark::DoNotOptimize(renderer.pixels().data());
     }
+    const stage::ShrinkCache& cache = stage::ShrinkCache::shared();
+    state.counters["kept_MiB"] = static_cast<double>(cache.heldBytes()) / (1 << 20);
+    state.counters["kept_pictures"] = static_cast<double>(cache.pictureCount());
     state.SetLabel(std::string("two score pages, ") +
-                   (state.range(0) != 0 ? "filtered" : "nearest texel"));
+                   (mode == kNearestTexel     ? "nearest texel"
+                    : mode == kFilteredAfresh ? "filtered afresh"
+                                              : "filtered, rows kept") +
+                   (changing ? ", scale changing every frame" : ""));
+    stage::ShrinkCache::shared().clear();
     scene->release();
     director->setFrameSize(720, 1280);
 }
 BENCHMARK(BM_RenderScorePagesFrame)
-    ->ArgNames({"filter", "w", "h"})
-    ->Args({0, 720, 1280})
-    ->Args({1, 720, 1280})
-    ->Args({0, 480, 800})
-    ->Args({1, 480, 800})
+    ->ArgNames({"mode", "w", "h", "changing"})
+    ->ArgsProduct({{kNearestTexel, kFilteredAfresh, kFilteredKept}, {720}, {1280}, {0, 1}})
+    ->ArgsProduct({{kNearestTexel, kFilteredAfresh, kFilteredKept}, {480}, {800}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // Five touches against the 52 string segments of the main view, inside a layer

@@ -306,6 +306,16 @@ void Renderer::drawShrunkTexture(const Texture2D& texture, const Rect& source, c
             columnTaps(columnU(c, lx0, xs + i));
         }
         columnTapStart_[count] = static_cast<uint32_t>(columnTaps_.size());
+        // The means are a row of texels, drawn as an unscaled one.
+        auto drawRow = [&](int y, const uint8_t* means) {
+            uint8_t* p = frameAt(xs, y);
+            const uint8_t* allowed = allowedAt(xs, y);
+            const render_rows::Stretch row{means};
+            if (plain)
+                render_rows::copyTexels(p, count, allowed, row, opaque);
+            else
+                render_rows::tintTexels(p, count, allowed, row, tint.r, tint.g, tint.b, tint.a);
+        };
         // A picture row's column sums serve every frame row whose box covers
         // it: kept by row number modulo the slots, enough for one box's rows.
         constexpr size_t kMaxSlots = 16;
@@ -319,13 +329,28 @@ void Renderer::drawShrunkTexture(const Texture2D& texture, const Rect& source, c
         const area_filter::Tap* taps = columnTaps_.data();
         const uint32_t* starts = columnTapStart_.data();
         means_.resize(values);
+        // A box of footV texels covers at most ceil(footV) + 1 rows.
+        const size_t maxRowTaps = static_cast<size_t>(std::ceil(std::max(footV, 1.0))) + 1;
+        ShrinkCache::Picture* kept =
+            shrinkCache_ == nullptr
+                ? nullptr
+                : shrinkCache_->picture(texture.serial(), columnTaps_, columnTapStart_, c.y0, c.y1,
+                                        maxRowTaps);
         for (int y = c.y0; y < c.y1; ++y) {
             double v;
             if (!rowV(c, y, v))
                 continue;
             rowTaps(v);
             const size_t rowCount = rowTaps_.size();
-            uint8_t* means = means_.data();
+            const uint8_t* ready =
+                kept != nullptr ? kept->find(y, rowTaps_.data(), rowCount) : nullptr;
+            if (ready != nullptr) {
+                drawRow(y, ready);
+                continue;
+            }
+            uint8_t* means = kept != nullptr ? kept->keep(y, rowTaps_.data(), rowCount) : nullptr;
+            if (means == nullptr)
+                means = means_.data();
             if (rowCount < slots) {
                 const uint32_t* sums[kMaxSlots];
                 uint64_t weights[kMaxSlots];
@@ -352,14 +377,7 @@ void Renderer::drawShrunkTexture(const Texture2D& texture, const Rect& source, c
                                          means + static_cast<size_t>(i) * 4);
                 }
             }
-            // The means are a row of texels now, drawn as an unscaled one.
-            uint8_t* p = frameAt(xs, y);
-            const uint8_t* allowed = allowedAt(xs, y);
-            const render_rows::Stretch row{means};
-            if (plain)
-                render_rows::copyTexels(p, count, allowed, row, opaque);
-            else
-                render_rows::tintTexels(p, count, allowed, row, tint.r, tint.g, tint.b, tint.a);
+            drawRow(y, means);
         }
         return;
     }

@@ -6,6 +6,7 @@
 
 #include "stage/area_filter.h"
 #include "stage/geometry.h"
+#include "stage/shrink_cache.h"
 
 namespace stage {
 
@@ -19,7 +20,8 @@ class Texture2D;
 // their centre lies inside the transformed rectangle. A texture drawn at its
 // size or larger gives each pixel its nearest texel; one drawn smaller gives
 // each pixel the mean of the texels under it (stage/area_filter.h). Both keep
-// the output identical on every run.
+// the output identical on every run; the filtered rows of a picture drawn at
+// the same place and size as before are taken from stage/shrink_cache.h.
 class Renderer {
 public:
     // A frame of width x height pixels; `toPixels` maps the root's coordinates
@@ -43,6 +45,10 @@ public:
     // Off, textures drawn smaller take their nearest texel too, as they did
     // before they were filtered: the benchmark's anchor for the filter's cost.
     void setShrinkFiltering(bool enabled) { shrinkFiltering_ = enabled; }
+    // Where filtered rows are kept between frames (ShrinkCache::shared() by
+    // default). Null filters every row afresh: the reference that kept rows
+    // match byte for byte.
+    void setShrinkCache(ShrinkCache* cache) { shrinkCache_ = cache; }
 
     void clear(const Color4B& color);
     // Visits `root` and everything under it.
@@ -127,6 +133,7 @@ private:
     std::vector<uint8_t> stencil_;
     bool fastPaths_ = true;
     bool shrinkFiltering_ = true;
+    ShrinkCache* shrinkCache_ = &ShrinkCache::shared();
     std::vector<uint32_t> columns_;  // per pixel of a run: its texel or mask column
     // The filter's taps: of the current row, and of every pixel of a run (pixel
     // i's from columnTapStart_[i] to columnTapStart_[i + 1]).

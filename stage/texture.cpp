@@ -4,6 +4,7 @@
 
 #include "stage/file_utils.h"
 #include "stage/log.h"
+#include "stage/shrink_cache.h"
 
 #define STBI_ONLY_PNG
 #define STBI_ONLY_JPEG
@@ -21,10 +22,23 @@ bool everyAlphaIs255(const std::vector<uint8_t>& rgba) {
     }
     return true;
 }
+
+uint64_t nextSerial() {
+    static uint64_t last = 0;  // textures are made on the main thread
+    return ++last;
+}
 }  // namespace
 
 Texture2D::Texture2D(int width, int height, std::vector<uint8_t> rgba)
-    : width_(width), height_(height), pixels_(std::move(rgba)), opaque_(everyAlphaIs255(pixels_)) {}
+    : width_(width),
+      height_(height),
+      pixels_(std::move(rgba)),
+      opaque_(everyAlphaIs255(pixels_)),
+      serial_(nextSerial()) {}
+
+Texture2D::~Texture2D() {
+    ShrinkCache::shared().forgetTexture(serial_);
+}
 
 Texture2D* Texture2D::createWithPixels(int width, int height, std::vector<uint8_t> rgba) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide ||

@@ -30,6 +30,12 @@ public:
     bool isOpaque() const { return opaque_; }
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
+    // Unique among every texture of the process, never reused: what the
+    // renderer's kept rows are keyed by, since a freed texture's address may
+    // come back with other pixels.
+    uint64_t serial() const { return serial_; }
+
+    ~Texture2D() override;
 
 private:
     Texture2D(int width, int height, std::vector<uint8_t> rgba);
@@ -37,6 +43,7 @@ private:
     int height_;
     std::vector<uint8_t> pixels_;
     bool opaque_;
+    uint64_t serial_;
     std::string path_;
 };
 
