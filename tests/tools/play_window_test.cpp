@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <jni.h>
 #include <rapidjson/document.h>
-#include <stb_image.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -21,6 +20,7 @@
 
 #include "tests/support/jvm_env.h"
 #include "tests/support/tool_run.h"
+#include "tests/tools/rgb_image.h"
 #include "tests/tools/child_process.h"
 #include "tests/tools/virtual_display.h"
 
@@ -120,29 +120,10 @@ private:
     jobject fit_ = nullptr;
 };
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const {
-        x = std::clamp(x, 0, width - 1);
-        y = std::clamp(y, 0, height - 1);
-        return &rgb[3 * (static_cast<size_t>(y) * width + x)];
-    }
-};
+using Image = RgbImage;
 
 Image readPng(const std::string& path) {
-    const std::string bytes = readFile(path);
-    Image image;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &image.width,
-                                            &image.height, &channels, 3);
-    if (pixels == nullptr)
-        return Image{};
-    image.rgb.assign(pixels, pixels + 3 * static_cast<size_t>(image.width) * image.height);
-    stbi_image_free(pixels);
-    return image;
+    return readRgbImage(path);
 }
 
 // Where the engine's frame of the pressed string differs from the frame before

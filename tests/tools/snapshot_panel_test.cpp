@@ -1,7 +1,6 @@
 // `pipa snapshot --song FILE` shows the score panel as the app shows a song of
 // its own: a song without score pages says so instead of loading for ever.
 #include <gtest/gtest.h>
-#include <stb_image.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,30 +9,16 @@
 
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
+#include "tests/tools/rgb_image.h"
 
 using namespace pipa::test;
 
 namespace {
 
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;
-    const uint8_t* at(int x, int y) const { return &rgb[3 * (static_cast<size_t>(y) * width + x)]; }
-};
+using Image = RgbImage;
 
 Image readPng(const std::string& path) {
-    const std::string bytes = readFile(path);
-    Image image;
-    int channels = 0;
-    stbi_uc* pixels = stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()),
-                                            static_cast<int>(bytes.size()), &image.width,
-                                            &image.height, &channels, 3);
-    if (pixels == nullptr)
-        return Image{};
-    image.rgb.assign(pixels, pixels + 3 * static_cast<size_t>(image.width) * image.height);
-    stbi_image_free(pixels);
-    return image;
+    return readRgbImage(path);
 }
 
 int distance(const uint8_t* a, const uint8_t* b) {
