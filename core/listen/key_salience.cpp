@@ -13,8 +13,8 @@ constexpr float kPreviousShare = 0.6f;
 constexpr float kLowestPeakHz = 70.0f;
 constexpr float kHighestPeakHz = 5500.0f;
 // A peak counts when it stands above both of these (compressed units).
-constexpr float kPeakOfStrongest = 0.12f;
-constexpr float kPeakOfNoise = 2.5f;
+constexpr float kPeakOfStrongest = 0.2f;
+constexpr float kPeakOfNoise = 1.6f;
 // A peak lies on a harmonic when within this many cents of it.
 constexpr float kMatchCents = 40.0f;
 // Penalties, in shares of the peaks' total weight.

@@ -55,7 +55,7 @@ public:
 
 private:
     static constexpr int kMostPeaks = 48;
-    static constexpr int kMostHarmonics = 10;
+    static constexpr int kMostHarmonics = 16;
     struct KeyMatch {
         uint64_t peaks = 0;  // bit p: peak p lies on one of the key's harmonics
         float missing = 0;   // weighted count of the key's missing low harmonics

@@ -194,13 +194,16 @@ void NoteListener::analysePending() {
     }
 }
 
+// Whether the key's lowest partials grew at the onset, most of them by
+// kGrowth: a key struck here, not one still ringing (its higher partials may
+// coincide with a new key's and grow with them).
 bool NoteListener::grew(const MagnitudeSpectrum& after, const MagnitudeSpectrum& before,
                         int key) const {
     const float binHz = static_cast<float>(format_.sampleRate) / after.fftSize();
     const float fundamental = keyFrequency(key);
-    float now = 0;
-    float then = 0;
-    for (int h = 1; h <= 6; ++h) {
+    int grown = 0;
+    int counted = 0;
+    for (int h = 1; h <= 3; ++h) {
         const int centre = static_cast<int>(fundamental * h / binHz + 0.5f);
         if (centre + 2 >= after.bins())
             break;
@@ -210,10 +213,10 @@ bool NoteListener::grew(const MagnitudeSpectrum& after, const MagnitudeSpectrum&
             a = std::max(a, after.magnitudes()[i]);
             b = std::max(b, before.magnitudes()[i]);
         }
-        now += a;
-        then += b;
+        ++counted;
+        grown += a > kGrowth * b;
     }
-    return now > kGrowth * then;
+    return counted > 0 && 2 * grown > counted;
 }
 
 void NoteListener::nameNotes(int64_t onset) {
@@ -229,10 +232,17 @@ void NoteListener::nameNotes(int64_t onset) {
     for (int i = 0; i < window; ++i) meanSquare += scratch_[i] * scratch_[i];
     const float strength = static_cast<float>(std::sqrt(meanSquare / window));
 
+    // The key that explains most was struck here; the others must have grown
+    // at the onset, or they are earlier notes still ringing.
+    int strongest = heard.count > 0 ? heard.keys[0] : 0;
+    for (int i = 1; i < heard.count; ++i)
+        if (salience_.supportOf(heard.keys[i]) > salience_.supportOf(strongest))
+            strongest = heard.keys[i];
     KeySet named;
     for (int i = 0; i < heard.count; ++i) {
-        const int key = heard.keys[i];
-        if (salience_.supportOf(key) < kLeastSupport || !grew(*pitchAfter_, *pitchBefore_, key))
+        const int key = tremoloStroke(heard, heard.keys[i], onset);
+        if (salience_.supportOf(key) < kLeastSupport ||
+            (key != strongest && !grew(*pitchAfter_, *pitchBefore_, key)))
             continue;
         HeardNote note;
         note.onset = onset;
@@ -257,6 +267,22 @@ void NoteListener::nameNotes(int64_t onset) {
     }
     if (expecting_ && onset > lastSettledOnset_ && judgement_.verdict == Verdict::NothingYet)
         judgeFinal(onset, named);
+}
+
+// A stroke of the wheel finger on a string that still rings loses most of its
+// fundamental to the share of the earlier sound taken away, and can look like
+// its octave, twelfth or double octave. When the last stroke, a tremolo's
+// interval ago, was on that lower key and it explains nearly as much, the
+// stroke is on the lower key.
+int NoteListener::tremoloStroke(const KeySet& heard, int key, int64_t onset) const {
+    if (heard.count != 1)
+        return key;
+    const RecentNote& last = recent_[(recentNext_ + kRecent - 1) % kRecent];
+    const double apart = format_.seconds(onset - last.onset);
+    const int above = key - last.key;
+    if (apart < kStrokeShortest || apart > kStrokeLongest || !(above == 12 || above == 19 || above == 24))
+        return key;
+    return salience_.supportOf(last.key) >= 0.7f * salience_.supportOf(key) ? last.key : key;
 }
 
 void NoteListener::emit(const HeardNote& note) {

@@ -96,6 +96,7 @@ private:
     void copyOut(int64_t from, int length, float* out) const;
     void nameNotes(int64_t onset);
     void emit(const HeardNote& note);
+    int tremoloStroke(const KeySet& heard, int key, int64_t onset) const;
     bool grew(const MagnitudeSpectrum& after, const MagnitudeSpectrum& before, int key) const;
     void judgeEarly(int64_t onset);
     void judgeFinal(int64_t onset, const KeySet& heard);

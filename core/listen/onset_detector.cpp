@@ -35,7 +35,7 @@ void OnsetDetector::reset(int bins, int fluxBins, int hop, int minGap, int sampl
     lastOnsetFrame_ = -1000000;
     fluxHistory_.fill(0.0f);
     previousFlux_ = beforeFlux_ = 0;
-    candidateLevelDb_ = noiseFloorDb_ = -120;
+    candidateLevelDb_ = noiseFloorDb_ = levelBeforeDb_ = -120;
     lastPeakFlux_ = 0;
 }
 
@@ -63,7 +63,10 @@ bool OnsetDetector::addFrame(const float* magnitudes, float meanSquare) {
     const float loudest = std::max(candidateLevelDb_, levelDb);
     const bool loudEnough = loudest > kSilenceDb && loudest > noiseFloorDb_ + kAboveFloorDb;
     const bool apart = (candidate - lastOnsetFrame_) * hop_ >= minGap_;
-    const bool onset = peak && loudEnough && apart;
+    // A pluck makes the sound louder; a sound cut off (or a click as it
+    // stops) has flux too, but less level than before.
+    const bool louder = loudest > levelBeforeDb_ + 0.5f;
+    const bool onset = peak && loudEnough && apart && louder;
     if (onset) {
         lastOnsetFrame_ = candidate;
         lastPeakFlux_ = previousFlux_;
@@ -74,6 +77,7 @@ bool OnsetDetector::addFrame(const float* magnitudes, float meanSquare) {
     noiseFloorDb_ = std::min(noiseFloorDb_ + floorRisePerFrame_, std::max(levelDb, -120.0f));
     if (frames_ == 0)
         noiseFloorDb_ = std::max(levelDb, -120.0f);
+    levelBeforeDb_ = candidateLevelDb_;
     beforeFlux_ = previousFlux_;
     previousFlux_ = flux;
     candidateLevelDb_ = levelDb;

@@ -38,6 +38,7 @@ private:
     float previousFlux_ = 0;  // the candidate frame's flux
     float beforeFlux_ = 0;    // the frame before the candidate
     float candidateLevelDb_ = -120;
+    float levelBeforeDb_ = -120;  // the frame before the candidate
     float noiseFloorDb_ = -120;
     float lastPeakFlux_ = 0;
 };
