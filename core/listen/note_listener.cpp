@@ -26,8 +26,9 @@ constexpr float kGrowth = 1.25f;
 // score and still be right, early (short window) and finally.
 constexpr float kEarlyTolerance = 0.03f;
 constexpr float kFinalTolerance = 0.06f;
-// How much better another explanation must be to call the note wrong early.
-constexpr float kEarlyWrongMargin = 0.25f;
+// Share of the peaks an expected key explains beyond a key an octave or a
+// twelfth above it, when that key is what was heard: its own odd partials.
+constexpr float kOwnPartialsShare = 0.08f;
 // Share of the peaks a key must explain to be heard at all.
 constexpr float kLeastSupport = 0.08f;
 
@@ -342,17 +343,50 @@ KeySet NoteListener::asSet(const ExpectedNote& expected) {
     return set;
 }
 
-// Whether the spectrum just analysed is explained by the expected keys about
-// as well as by the best explanation.
+// Whether the spectrum just analysed holds the expected keys: each explains a
+// share of the peaks, and every key of the best explanation is one of them or
+// one of their partials heard as a key (octave, twelfth, double octave) that
+// explains less than the expected key itself, so that the octave played
+// instead of the key is still refused. Or the expected keys explain the
+// spectrum about as well as the best explanation does.
 bool NoteListener::matches(const ExpectedNote& expected, float tolerance,
                            const KeySet& heard) const {
     const KeySet set = asSet(expected);
     if (set.count == 0)
         return false;
+    for (int i = 0; i < set.count; ++i) {
+        const int key = set.keys[i];
+        if (salience_.supportOf(key) < kLeastSupport || heard.contains(key))
+            continue;
+        // An octave or a twelfth played instead: the expected key's partials
+        // are all partials of the lower key, and the higher key's partials
+        // leave out the expected key's own.
+        for (const int apart : {12, 19, 24}) {
+            if (heard.contains(key - apart) && !set.contains(key - apart))
+                return false;
+            if (heard.contains(key + apart) && !set.contains(key + apart) &&
+                salience_.supportOf(key) < salience_.supportOf(key + apart) + kOwnPartialsShare)
+                return false;
+        }
+    }
     for (int i = 0; i < set.count; ++i)
         if (salience_.supportOf(set.keys[i]) < kLeastSupport)
             return false;
-    return salience_.scoreOf(set) >= heard.score - tolerance;
+    if (salience_.scoreOf(set) >= heard.score - tolerance)
+        return true;
+    for (int i = 0; i < heard.count; ++i) {
+        const int key = heard.keys[i];
+        bool explained = set.contains(key);
+        for (int j = 0; j < set.count && !explained; ++j) {
+            const int above = key - set.keys[j];
+            explained = (above == 12 || above == 19 || above == 24) &&
+                        salience_.supportOf(set.keys[j]) >=
+                            salience_.supportOf(key) + kOwnPartialsShare;
+        }
+        if (!explained)
+            return false;
+    }
+    return heard.count > 0;
 }
 
 void NoteListener::decide(Verdict verdict, int heardKey, int64_t onset) {
@@ -362,8 +396,9 @@ void NoteListener::decide(Verdict verdict, int heardKey, int64_t onset) {
     judgement_.decidedAt = written_;
 }
 
-// The short window after an onset: confirm the expected keys, or refute them
-// when another key is plainly there; otherwise wait for the full window.
+// The short window after an onset: confirm the expected key when it explains
+// the spectrum about as well as anything; refuting waits for the full window,
+// whose finer spectrum tells neighbouring keys apart.
 void NoteListener::judgeEarly(int64_t onset) {
     if (judgement_.verdict != Verdict::NothingYet || current_.wheel || current_.count > 1)
         return;
@@ -386,10 +421,6 @@ void NoteListener::judgeEarly(int64_t onset) {
         decide(Verdict::NextRight, next_.keys[0], onset);
         return;
     }
-    const bool disjoint = !heard.contains(current_.keys[0]) &&
-                          !(hasNext_ && next_.count > 0 && heard.contains(next_.keys[0]));
-    if (disjoint && heard.score - salience_.scoreOf(asSet(current_)) >= kEarlyWrongMargin)
-        decide(Verdict::Wrong, heard.keys[0], onset);
 }
 
 // The full window: the keys named at this onset (`named`) and the salience
@@ -414,13 +445,22 @@ void NoteListener::judgeFinal(int64_t onset, const KeySet& named) {
                 hear(current_.keys[i]);
         bool all = true;
         for (int i = 0; i < current_.count; ++i) all = all && chordHeard_.contains(current_.keys[i]);
-        if (all) {
+        if (all || matches(current_, kFinalTolerance, heard)) {
             decide(Verdict::Right, current_.keys[0], chordFirstOnset_);
             return;
         }
+        // Wrong when a key that is no key of the chord, nor its octave or
+        // twelfth (a partial heard as a key), was struck.
+        const KeySet expected = asSet(current_);
         for (int i = 0; i < chordHeard_.count; ++i) {
-            if (!asSet(current_).contains(chordHeard_.keys[i])) {
-                decide(Verdict::Wrong, chordHeard_.keys[i], chordFirstOnset_);
+            const int key = chordHeard_.keys[i];
+            bool related = false;
+            for (int j = 0; j < expected.count; ++j) {
+                const int apart = std::abs(key - expected.keys[j]);
+                related = related || apart == 0 || apart == 12 || apart == 19 || apart == 24;
+            }
+            if (!related) {
+                decide(Verdict::Wrong, key, chordFirstOnset_);
                 return;
             }
         }

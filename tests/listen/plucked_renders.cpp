@@ -335,3 +335,155 @@ NoteMatch matchNotes(const std::vector<TimedKey>& reference, const std::vector<T
 }
 
 }  // namespace pipa::listen::testing
+
+#include "core/listen/note_listener.h"
+#include "core/listen/tremolo_runs.h"
+
+namespace pipa::listen::testing {
+
+namespace {
+constexpr size_t kBlock = 256;
+constexpr size_t kFrame = 735;  // one 60 Hz frame at 44.1 kHz
+}  // namespace
+
+BlindResult hearMelody(const Melody& melody, const std::vector<float>& input) {
+    std::vector<float> mono = input;
+    mono.resize(mono.size() + kRate / 4, 0.0f);
+    NoteListener listener;
+    listener.start(kRate);
+    std::vector<HeardNote> heard;
+    std::vector<double> namedAt;
+    HeardNote taken[64];
+    size_t fed = 0;
+    for (size_t frameEnd = kFrame; fed + kBlock <= mono.size(); frameEnd += kFrame) {
+        while (fed + kBlock <= std::min(frameEnd, mono.size())) {
+            listener.push(mono.data() + fed, kBlock);
+            fed += kBlock;
+        }
+        for (int n; (n = listener.takeNotes(taken, 64)) > 0;) {
+            for (int i = 0; i < n; ++i) {
+                heard.push_back(taken[i]);
+                namedAt.push_back(double(std::min(frameEnd, mono.size())) / kRate);
+            }
+        }
+    }
+    BlindResult result;
+    const std::vector<PlayedNote> played = gatherStrokes(heard);
+    for (const PlayedNote& p : played) result.notes.push_back({double(p.first.onset) / kRate, p.first.key});
+    const std::vector<TimedKey> reference = referenceOf(melody);
+    for (size_t r = 0; r < reference.size(); ++r) {
+        const TrueNote& truth = melody.notes[r];
+        const bool single = truth.chord < 0 && truth.strokes == 1;
+        // The first heard note of the same key within 50 ms.
+        for (size_t h = 0; h < heard.size(); ++h) {
+            const double error = double(heard[h].onset) / kRate - reference[r].onset;
+            if (heard[h].key != reference[r].key || std::fabs(error) > 0.05)
+                continue;
+            result.latencies.push_back(namedAt[h] - reference[r].onset);
+            result.onsetErrors.push_back(error);
+            if (single)
+                result.centsErrors.push_back(std::fabs(heard[h].cents));
+            break;
+        }
+        if (truth.strokes > 1) {
+            ++result.tremolos;
+            for (const PlayedNote& p : played)
+                if (p.tremolo && p.first.key == truth.key &&
+                    std::fabs(double(p.first.onset) / kRate - reference[r].onset) <= 0.05)
+                    ++result.tremolosHeard;
+        }
+    }
+    return result;
+}
+
+std::vector<ExpectedAt> expectedOf(const Melody& melody) {
+    std::vector<ExpectedAt> expected;
+    int chord = -1;
+    for (const TrueNote& note : melody.notes) {
+        if (note.chord >= 0 && note.chord == chord && !expected.empty()) {
+            expected.back().keys.push_back(note.key);
+            continue;
+        }
+        chord = note.chord;
+        expected.push_back({std::llround(note.onset * kTicksPerSecond) / double(kTicksPerSecond),
+                            {note.key}, note.strokes > 1});
+    }
+    return expected;
+}
+
+Melody withWrongNotes(const Melody& melody, std::vector<bool>& changed) {
+    Melody played = melody;
+    played.name += "-wrong";
+    const int shifts[] = {1, -1, 2, -2, 12, -12};
+    int next = 0;
+    int expectedIndex = -1;
+    int chord = -1;
+    changed.clear();
+    for (size_t i = 0; i < played.notes.size(); ++i) {
+        TrueNote& note = played.notes[i];
+        if (!(note.chord >= 0 && note.chord == chord)) {
+            ++expectedIndex;
+            changed.push_back(false);
+        }
+        chord = note.chord;
+        if (note.chord >= 0 || note.strokes > 1 || expectedIndex % 4 != 1)
+            continue;
+        int shift = shifts[next++ % 6];
+        if (note.key + shift < 45 || note.key + shift > 86)
+            shift = -shift;
+        note.key += shift;
+        changed.back() = true;
+    }
+    return played;
+}
+
+JudgeResult judgeMelody(const std::vector<ExpectedAt>& expected, const std::vector<float>& input) {
+    std::vector<float> mono = input;
+    mono.resize(mono.size() + kRate / 2, 0.0f);
+    JudgeResult result;
+    result.verdicts.assign(expected.size(), 0);
+    NoteListener listener;
+    listener.start(kRate);
+    HeardNote taken[64];
+    size_t fed = 0;
+    size_t at = 0;
+    bool armed = false;
+    for (size_t frameEnd = kFrame; fed + kBlock <= mono.size(); frameEnd += kFrame) {
+        while (fed + kBlock <= std::min(frameEnd, mono.size())) {
+            listener.push(mono.data() + fed, kBlock);
+            fed += kBlock;
+        }
+        listener.takeNotes(taken, 64);
+        const double now = double(std::min(frameEnd, mono.size())) / kRate;
+        if (armed) {
+            const Judgement& j = listener.judgement();
+            if (j.verdict == Verdict::Right || j.verdict == Verdict::Wrong) {
+                result.verdicts[at] = j.verdict == Verdict::Right ? 1 : 2;
+                if (j.verdict == Verdict::Right)
+                    result.latencies.push_back(now - expected[at].onset);
+                armed = false;
+                ++at;
+            } else if (now > expected[at].onset + 0.4) {
+                listener.stopExpecting();
+                armed = false;
+                ++at;
+            }
+        }
+        while (!armed && at < expected.size() && now >= expected[at].onset - 0.03) {
+            if (now > expected[at].onset + 0.4) {
+                ++at;  // settled too late to be armed in time
+                continue;
+            }
+            ExpectedNote e;
+            for (int key : expected[at].keys)
+                if (e.count < kMostKeys)
+                    e.keys[e.count++] = key;
+            e.wheel = expected[at].wheel;
+            listener.expect(e, nullptr);
+            armed = true;
+        }
+    }
+    return result;
+}
+
+}  // namespace pipa::listen::testing

@@ -77,3 +77,41 @@ std::vector<TimedKey> referenceOf(const Melody& melody);
 bool runProgram(const std::string& command, std::vector<std::string>& lines);
 
 }  // namespace pipa::listen::testing
+
+namespace pipa::listen::testing {
+
+// How the listening did on one render, fed as the app feeds it: blocks of 256
+// samples, analysed once per 60 Hz frame (735 samples at 44.1 kHz).
+struct BlindResult {
+    std::vector<TimedKey> notes;          // tremolo runs gathered, one entry each
+    std::vector<double> latencies;        // per note: named minus its true onset, s
+    std::vector<double> onsetErrors;      // per matched note: heard minus true onset, s
+    std::vector<double> centsErrors;      // per matched single note: |cents|
+    int tremolos = 0, tremolosHeard = 0;  // true tremolos, and those heard as one
+};
+BlindResult hearMelody(const Melody& melody, const std::vector<float>& mono);
+
+// One expected note of a melody as practice expects it: a note, the keys of a
+// strum, or a wheel-finger note.
+struct ExpectedAt {
+    double onset = 0;
+    std::vector<int> keys;
+    bool wheel = false;
+};
+std::vector<ExpectedAt> expectedOf(const Melody& melody);
+
+// Each expected note judged on its own: the judge is armed with it 30 ms
+// before its true onset (as practice arms the next tip once the last is
+// settled) and gives up 400 ms after. `played` is what sounds (the melody
+// with some notes changed); results: 1 right, 2 wrong, 0 nothing.
+struct JudgeResult {
+    std::vector<int> verdicts;
+    std::vector<double> latencies;  // right verdicts: settled minus true onset, s
+};
+JudgeResult judgeMelody(const std::vector<ExpectedAt>& expected, const std::vector<float>& mono);
+
+// The melody with every fourth plain note moved by +1, -1, +2, -2, +12 or -12
+// semitones in turn; `changed` marks the expected notes that became wrong.
+Melody withWrongNotes(const Melody& melody, std::vector<bool>& changed);
+
+}  // namespace pipa::listen::testing
