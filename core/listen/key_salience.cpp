@@ -18,10 +18,10 @@ constexpr float kPeakOfNoise = 1.6f;
 // A peak lies on a harmonic when within this many cents of it.
 constexpr float kMatchCents = 40.0f;
 // Penalties, in shares of the peaks' total weight.
-constexpr float kMissingPenalty = 0.07f;
-constexpr float kExtraKeyPenalty = 0.1f;
+constexpr float kMissingPenalty = 0.04f;
+constexpr float kExtraKeyPenalty = 0.15f;
 // Each key of a chord explains at least this share of the peaks alone.
-constexpr float kOwnShare = 0.1f;
+constexpr float kOwnShare = 0.12f;
 // A missing fundamental counts for less than another missing harmonic: low
 // plucked notes often have a weak one.
 constexpr float kMissingFundamental = 0.6f;
