@@ -256,9 +256,12 @@ void NoteListener::nameNotes(int64_t onset) {
             if (recent.key != key)
                 continue;
             const double apart = format_.seconds(onset - recent.onset);
-            if (apart < kSameStrokeSeconds || (heard.count > 1 && apart < kChordRingSeconds))
+            // The strongest key was struck here, even soon after the last
+            // stroke on it (the wheel finger); another key of the set so soon
+            // is that stroke still ringing.
+            if (apart < kSameStrokeSeconds || (key != strongest && apart < kChordRingSeconds))
                 duplicate = true;
-            else if (heard.count == 1 && apart >= kStrokeShortest && apart <= kStrokeLongest)
+            else if (key == strongest && apart >= kStrokeShortest && apart <= kStrokeLongest)
                 note.stroke = std::max(note.stroke, recent.stroke + 1);
         }
         if (duplicate)
