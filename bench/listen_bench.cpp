@@ -53,8 +53,17 @@ std::vector<Render>& renders(std::string& why) {
         why = failure;
         return all;
     }
-    static std::string dir = std::filesystem::temp_directory_path() / "pipa-listen-bench-XXXXXX";
-    if (!mkdtemp(&dir[0])) {
+    // The renders live as long as the run.
+    struct ScratchFolder {
+        std::string path = std::filesystem::temp_directory_path() / "pipa-listen-bench-XXXXXX";
+        ~ScratchFolder() {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    };
+    static ScratchFolder scratch;
+    const std::string& dir = scratch.path;
+    if (!mkdtemp(&scratch.path[0])) {
         why = failure = "no scratch folder";
         return all;
     }

@@ -16,6 +16,8 @@ constexpr float kMedianFactor = 1.4f;
 constexpr float kFluxDelta = 0.05f;
 // Compression of the magnitudes before the logarithm.
 constexpr float kLogGain = 1000.0f;
+// Magnitudes count above this many times their bin's noise floor.
+constexpr float kFloorMultiple = 2.0f;
 
 float toDb(float meanSquare) {
     return 10.0f * std::log10(meanSquare + 1e-14f);
@@ -26,6 +28,7 @@ float toDb(float meanSquare) {
 void OnsetDetector::reset(int bins, int fluxBins, int hop, int minGap, int sampleRate) {
     previousLog_.assign(static_cast<size_t>(bins), 0.0f);
     currentLog_.assign(static_cast<size_t>(bins), 0.0f);
+    binFloor_.assign(static_cast<size_t>(bins), 0.0f);
     fluxBins_ = std::min(fluxBins, bins);
     hop_ = hop;
     minGap_ = minGap;
@@ -40,9 +43,18 @@ void OnsetDetector::reset(int bins, int fluxBins, int hop, int minGap, int sampl
 }
 
 bool OnsetDetector::addFrame(const float* magnitudes, float meanSquare) {
+    // Each bin's noise floor is a low quantile of its magnitude (it falls fast
+    // and rises slowly); the flux is taken on what stands above it, so that
+    // steady noise adds little and a soft pluck in noise still counts.
     float flux = 0;
     for (int b = 1; b < fluxBins_; ++b) {
-        const float value = std::log1p(kLogGain * magnitudes[b]);
+        float& floor = binFloor_[b];
+        if (frames_ == 0)
+            floor = magnitudes[b];
+        floor = magnitudes[b] < floor ? std::max(magnitudes[b], floor * 0.9f) : floor * 1.01f;
+        floor = std::max(floor, 1e-7f);
+        const float above = std::max(0.0f, magnitudes[b] - kFloorMultiple * floor);
+        const float value = std::log1p(kLogGain * above);
         currentLog_[b] = value;
         flux += std::max(0.0f, value - previousLog_[b]);
     }

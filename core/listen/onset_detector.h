@@ -27,6 +27,7 @@ public:
 private:
     std::vector<float> previousLog_;
     std::vector<float> currentLog_;
+    std::vector<float> binFloor_;
     int fluxBins_ = 0;
     int hop_ = 0;
     int minGap_ = 0;
