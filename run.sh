@@ -5,10 +5,14 @@ cd "$(dirname "$0")"
 
 PACKAGES=(cmake make g++ pkg-config libtinyxml2-dev rapidjson-dev libcurl4-openssl-dev libstb-dev
           libgtest-dev libbenchmark-dev libssl-dev libfontconfig1-dev fonts-wqy-microhei fonts-dejavu-core openssl
-          clang valgrind)
+          clang valgrind libkissfft-dev)
 # pipa play's window and its test: an X server, a synthetic mouse, a screen grabber
 # (without their recommends, which are most of their size).
 WINDOW_PACKAGES=(xvfb xdotool imagemagick)
+# The listening tests and benchmarks only: real sampled plucked instruments
+# rendered from MIDI, noise and reverb, and aubio's note tracker as the anchor
+# (run as a program, never linked).
+LISTEN_PACKAGES=(fluidsynth fluid-soundfont-gm sox aubio-tools)
 
 # The JDK whose AWT can open a window (the headless one cannot).
 jdk_has_awt() {
@@ -28,7 +32,7 @@ install_deps() {
     for p in "${PACKAGES[@]}"; do
         installed "$p" || missing+=("$p")
     done
-    for p in "${WINDOW_PACKAGES[@]}"; do
+    for p in "${WINDOW_PACKAGES[@]}" "${LISTEN_PACKAGES[@]}"; do
         installed "$p" || lean+=("$p")
     done
     jdk_has_awt || lean+=(openjdk-17-jdk)
@@ -49,7 +53,8 @@ install_deps() {
 # its multiarch packages, and qemu-user to run the tests.
 ARM_TARGETS=(arm64:aarch64-linux-gnu armhf:arm-linux-gnueabihf)
 ARM_TOOLS=(g++-aarch64-linux-gnu g++-arm-linux-gnueabihf qemu-user)
-ARM_LIBRARIES=(libtinyxml2-dev libcurl4-openssl-dev libgtest-dev libstb-dev libfontconfig1-dev pkgconf)
+ARM_LIBRARIES=(libtinyxml2-dev libcurl4-openssl-dev libgtest-dev libstb-dev libfontconfig1-dev pkgconf
+               libkissfft-dev)
 
 install_arm_deps() {
     local sudo="" missing=() target arch p

@@ -17,12 +17,18 @@ std::string overTheLimit(const std::string& size, size_t limit) {
            " bytes the reader takes)";
 }
 
-// Opens the file the way the reader does; empty when it opened.
-std::string openingProblem(const stage::ReadOnlyFile& file) {
+std::string openingProblemOfAnySize(const stage::ReadOnlyFile& file) {
     if (file.notRegular())
         return "not a regular file";
     if (!file.isOpen())
         return std::string("cannot be read (") + std::strerror(errno) + ")";
+    return "";
+}
+
+// Opens the file the way the reader does; empty when it opened.
+std::string openingProblem(const stage::ReadOnlyFile& file) {
+    if (std::string problem = openingProblemOfAnySize(file); !problem.empty())
+        return problem;
     const size_t limit = MusicXMLParser::getInstance()->getMaxScoreBytes();
     if (static_cast<unsigned long long>(file.size()) > limit)
         return overTheLimit(std::to_string(file.size()) + " bytes", limit);
@@ -31,7 +37,11 @@ std::string openingProblem(const stage::ReadOnlyFile& file) {
 
 }  // namespace
 
-std::string scoreFileRefusal(const std::string& path) {
+namespace {
+
+// What the path's status tells before anything is opened; empty when it names
+// a regular file.
+std::string statusRefusal(const std::string& path) {
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(path, error);
     if (!std::filesystem::exists(status))
@@ -41,9 +51,25 @@ std::string scoreFileRefusal(const std::string& path) {
     // A pipe is not even opened: opening it could wait for a writer.
     if (!std::filesystem::is_regular_file(status))
         return "not a regular file";
+    return "";
+}
+
+}  // namespace
+
+std::string scoreFileRefusal(const std::string& path) {
+    if (std::string refusal = statusRefusal(path); !refusal.empty())
+        return refusal;
     errno = 0;
     stage::ReadOnlyFile file(path);
     return openingProblem(file);
+}
+
+std::string inputFileRefusal(const std::string& path) {
+    if (std::string refusal = statusRefusal(path); !refusal.empty())
+        return refusal;
+    errno = 0;
+    stage::ReadOnlyFile file(path);
+    return openingProblemOfAnySize(file);
 }
 
 bool readScoreFileBytes(const std::string& path, std::vector<uint8_t>& bytes,

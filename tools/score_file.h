@@ -11,6 +11,8 @@ namespace pipa::tools {
 // regular file", "cannot be read (why)", or over the reader's size limit), or
 // empty when it may be read.
 std::string scoreFileRefusal(const std::string& path);
+// The same for a file of any size that is not a score (a recording).
+std::string inputFileRefusal(const std::string& path);
 
 // The bytes of the score file, never more than the reader's size limit: false
 // with `problem` (as scoreFileRefusal says it) when they cannot be had.

@@ -178,6 +178,14 @@ bool ToolCommandLine::inputScore(const std::string& path) const {
     return false;
 }
 
+bool ToolCommandLine::inputFile(const std::string& path) const {
+    const std::string refusal = inputFileRefusal(path);
+    if (refusal.empty())
+        return true;
+    usageError(path + ": " + refusal);
+    return false;
+}
+
 bool ToolCommandLine::outputFile(const std::string& path) const {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {

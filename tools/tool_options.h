@@ -51,6 +51,9 @@ public:
     // A score file to read: false after its one line when every tool would
     // refuse it unread (see scoreFileRefusal).
     bool inputScore(const std::string& path) const;
+    // Another file to read, of any size: false after its one line when it is
+    // missing, a folder, no regular file or cannot be opened.
+    bool inputFile(const std::string& path) const;
     // A file to write: no folder, in a folder that exists.
     bool outputFile(const std::string& path) const;
 
