@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <tuple>
 #include <type_traits>
 
 #include "stage/jni_helper.h"
@@ -27,6 +28,7 @@ template <class R, class... P, class Default>
 class HostMethod<R(P...), Default> {
 public:
     using Result = R;
+    using Arguments = std::tuple<P...>;
     static constexpr bool kHasDefault = !std::is_same_v<Default, FailsToCaller>;
 
     constexpr HostMethod(const char* name, const char* signature, Default fallback)
