@@ -78,11 +78,13 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeFrame(JNIEnv*, jclas
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetWallClockFollowsFrames(
     JNIEnv*, jclass, jboolean follows) {
+    stage::checkMainThread("Engine.nativeSetWallClockFollowsFrames");
     stage::Director::getInstance()->setWallClockFollowsFrames(follows == JNI_TRUE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeAwaitTransfers(JNIEnv*, jclass,
                                                                               jdouble seconds) {
+    stage::checkMainThread("Engine.nativeAwaitTransfers");
     return stage::HttpClient::awaitTransfers(seconds) ? JNI_TRUE : JNI_FALSE;
 }
 

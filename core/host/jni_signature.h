@@ -21,6 +21,8 @@ constexpr const char* codeOf() {
         return "Z";
     } else if constexpr (std::is_same_v<U, float>) {
         return "F";
+    } else if constexpr (std::is_same_v<U, double>) {
+        return "D";
     } else if constexpr (std::is_same_v<U, std::int64_t> || std::is_same_v<U, jlong>) {
         return "J";
     } else if constexpr (std::is_same_v<U, int>) {

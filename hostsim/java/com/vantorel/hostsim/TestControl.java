@@ -169,6 +169,7 @@ public final class TestControl {
         if (type == int.class) return 0;
         if (type == long.class) return 0L;
         if (type == float.class) return 0.0f;
+        if (type == double.class) return 0.0;
         if (type == boolean.class) return false;
         return null;
     }
