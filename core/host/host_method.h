@@ -45,9 +45,8 @@ public:
             return stage::JniHelper::callStaticVoidMethod(kHostBridgeClass, name_, signature_,
                                                           args...);
         } else if constexpr (std::is_same_v<R, std::string>) {
-            return stage::JniHelper::callStaticStringMethod(std::string(fallback_),
-                                                            kHostBridgeClass, name_, signature_,
-                                                            args...);
+            return stage::JniHelper::callStaticStringMethod(
+                std::string(fallback_), kHostBridgeClass, name_, signature_, args...);
         } else if constexpr (std::is_same_v<R, bool>) {
             return stage::JniHelper::callStaticBooleanMethod(fallback_, kHostBridgeClass, name_,
                                                              signature_, args...);

@@ -29,8 +29,8 @@ using JniEntryFunction = typename JniEntryType<Fn>::type;
 
 namespace jni_entries {
 #define PIPA_HOST_METHOD(...)
-#define PIPA_JNI_NATIVE(package, cls, name, thread, signature, ...)                        \
-    static_assert(jni_signature::fits<__VA_ARGS__>(signature),                            \
+#define PIPA_JNI_NATIVE(package, cls, name, thread, signature, ...)                            \
+    static_assert(jni_signature::fits<__VA_ARGS__>(signature),                                 \
                   #cls "." #name ": the C++ types do not spell the JNI signature " signature); \
     inline constexpr JniEntry cls##_##name{#cls "." #name, JniThread::thread};
 #include "core/host/host_contract.def"

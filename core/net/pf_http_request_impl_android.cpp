@@ -62,10 +62,9 @@ void PFHTTPRequestImplAndroid::start(const char* url, const char* json) {
     url_ = url != nullptr ? url : "";
     const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
     int64_t handle = 0;
-    bool called =
-        json == nullptr
-            ? HostBridge::startGetRequest.tryCall(handle, address, url_, tag_)
-            : HostBridge::startPostRequest.tryCall(handle, address, url_, tag_, json);
+    bool called = json == nullptr
+                      ? HostBridge::startGetRequest.tryCall(handle, address, url_, tag_)
+                      : HostBridge::startPostRequest.tryCall(handle, address, url_, tag_, json);
     if (!called) {
         if (delegate_ != nullptr)
             delegate_->pfRequestDidFailed(this, url_.c_str());

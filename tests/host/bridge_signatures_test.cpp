@@ -89,8 +89,8 @@ TEST_F(JvmTest, TheCoreExportsEveryNativeOfTheTable) {
 TEST_F(JvmTest, EveryGeneratedHostCallReachesItsJavaMethod) {
     pipa::test::RecordingHost host;
     std::vector<std::string> called;
-#define PIPA_HOST_METHOD(name, ...)                                              \
-    EXPECT_TRUE(pipa::test::callWithZeros(HostBridge::name)) << #name;           \
+#define PIPA_HOST_METHOD(name, ...)                                    \
+    EXPECT_TRUE(pipa::test::callWithZeros(HostBridge::name)) << #name; \
     called.push_back(#name);
 #define PIPA_JNI_NATIVE(...)
 #include "core/host/host_contract.def"

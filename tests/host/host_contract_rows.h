@@ -18,7 +18,8 @@ struct ContractRow {
 
 inline std::vector<ContractRow> hostMethodRows() {
     return {
-#define PIPA_HOST_METHOD(name, signature, ...) {"com.vantorel.jni.HostBridge", #name, signature, ""},
+#define PIPA_HOST_METHOD(name, signature, ...) \
+    {"com.vantorel.jni.HostBridge", #name, signature, ""},
 #define PIPA_JNI_NATIVE(...)
 #include "core/host/host_contract.def"
 #undef PIPA_JNI_NATIVE
@@ -29,8 +30,8 @@ inline std::vector<ContractRow> hostMethodRows() {
 inline std::vector<ContractRow> nativeRows() {
     return {
 #define PIPA_HOST_METHOD(...)
-#define PIPA_JNI_NATIVE(package, cls, name, thread, signature, ...)                    \
-    {"com.vantorel." #package "." #cls, #name, signature,                              \
+#define PIPA_JNI_NATIVE(package, cls, name, thread, signature, ...) \
+    {"com.vantorel." #package "." #cls, #name, signature,           \
      "Java_com_vantorel_" #package "_" #cls "_" #name},
 #include "core/host/host_contract.def"
 #undef PIPA_JNI_NATIVE

@@ -41,8 +41,8 @@ std::string keepRuleFromJava(const pipa::test::ContractRow& row) {
     std::string rule;
     EXPECT_TRUE(stage::JniHelper::tryCallStaticStringMethod(
         rule, "com/vantorel/hostsim/TestControl", "keepRule",
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;",
-        row.javaClass, row.name, row.signature));
+        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)Ljava/lang/String;", row.javaClass,
+        row.name, row.signature));
     return rule;
 }
 
