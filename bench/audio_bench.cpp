@@ -71,7 +71,7 @@ void BM_AudioSetVolumeHostCall(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(HostBridge::callVoid("setSoundVolume", "(IF)V", 1, 0.5f));
+        benchmark::DoNotOptimize(HostBridge::setSoundVolume(1, 0.5f));
     }
 }
 BENCHMARK(BM_AudioSetVolumeHostCall);

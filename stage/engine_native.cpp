@@ -12,6 +12,7 @@
 #include "stage/file_utils.h"
 #include "stage/http_client.h"
 #include "stage/jni_helper.h"
+#include "stage/main_thread.h"
 #include "stage/renderer.h"
 #include "stage/scene.h"
 #include "stage/snapshot.h"
@@ -56,6 +57,7 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeInit(JNIEnv* env, jc
                                                                  jint frameWidth, jint frameHeight,
                                                                  jstring writablePath,
                                                                  jstring resourceRoot) {
+    stage::claimMainThread();
     stage::FileUtils& files = stage::FileUtils::getInstance();
     files.setWritablePath(stage::JniHelper::jstringToUTF8(env, writablePath));
     files.setResourceRoot(stage::JniHelper::jstringToUTF8(env, resourceRoot));
@@ -70,21 +72,25 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeInit(JNIEnv* env, jc
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeFrame(JNIEnv*, jclass, jfloat dt) {
+    stage::checkMainThread("Engine.nativeFrame");
     stage::Director::getInstance()->mainLoop(dt);
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetWallClockFollowsFrames(
     JNIEnv*, jclass, jboolean follows) {
+    stage::checkMainThread("Engine.nativeSetWallClockFollowsFrames");
     stage::Director::getInstance()->setWallClockFollowsFrames(follows == JNI_TRUE);
 }
 
 JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeAwaitTransfers(JNIEnv*, jclass,
                                                                               jdouble seconds) {
+    stage::checkMainThread("Engine.nativeAwaitTransfers");
     return stage::HttpClient::awaitTransfers(seconds) ? JNI_TRUE : JNI_FALSE;
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesBegin(JNIEnv*, jclass, jint id,
                                                                          jfloat x, jfloat y) {
+    stage::checkMainThread("Engine.nativeTouchesBegin");
     events().touchesBegan({{id, toDesign(x, y)}});
 }
 
@@ -92,11 +98,13 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesMove(JNIEnv* 
                                                                         jintArray ids,
                                                                         jfloatArray xs,
                                                                         jfloatArray ys) {
+    stage::checkMainThread("Engine.nativeTouchesMove");
     events().touchesMoved(readPoints(env, ids, xs, ys));
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesEnd(JNIEnv*, jclass, jint id,
                                                                        jfloat x, jfloat y) {
+    stage::checkMainThread("Engine.nativeTouchesEnd");
     events().touchesEnded({{id, toDesign(x, y)}});
 }
 
@@ -104,20 +112,24 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeTouchesCancel(JNIEnv
                                                                           jintArray ids,
                                                                           jfloatArray xs,
                                                                           jfloatArray ys) {
+    stage::checkMainThread("Engine.nativeTouchesCancel");
     events().touchesCancelled(readPoints(env, ids, xs, ys));
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeKeyBack(JNIEnv*, jclass) {
+    stage::checkMainThread("Engine.nativeKeyBack");
     events().keyPressed(stage::KeyCode::Back);
     events().keyReleased(stage::KeyCode::Back);
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnPause(JNIEnv*, jclass) {
+    stage::checkMainThread("Engine.nativeOnPause");
     if (stage::Application* app = stage::Application::getInstance())
         app->applicationDidEnterBackground();
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnResume(JNIEnv*, jclass) {
+    stage::checkMainThread("Engine.nativeOnResume");
     if (stage::Application* app = stage::Application::getInstance())
         app->applicationWillEnterForeground();
 }
@@ -130,8 +142,10 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetExtraCAFile(JNIEn
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeShutdown(JNIEnv*, jclass) {
+    stage::checkMainThread("Engine.nativeShutdown");
     stage::Director::getInstance()->end();
     stage::destroyApplication();
+    stage::releaseMainThread();
 }
 
 }  // extern "C"
@@ -141,6 +155,7 @@ extern "C" {
 
 JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeSnapshot(JNIEnv* env, jclass,
                                                                          jstring pngPath) {
+    stage::checkMainThread("Engine.nativeSnapshot");
     return stage::writeSnapshot(stage::JniHelper::jstringToUTF8(env, pngPath)) ? JNI_TRUE
                                                                                : JNI_FALSE;
 }
@@ -149,6 +164,7 @@ JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeSnapshot(JNIEnv*
 // what an AWT image holds, so the host copies nothing more.
 JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeFramePixels(JNIEnv* env, jclass,
                                                                             jintArray out) {
+    stage::checkMainThread("Engine.nativeFramePixels");
     stage::Scene* scene = stage::Director::getInstance()->getRunningScene();
     if (scene == nullptr || out == nullptr)
         return JNI_FALSE;
@@ -170,6 +186,7 @@ JNIEXPORT jboolean JNICALL Java_com_vantorel_stage_Engine_nativeFramePixels(JNIE
 
 JNIEXPORT jobjectArray JNICALL Java_com_vantorel_stage_Engine_nativeVisibleTexts(JNIEnv* env,
                                                                                  jclass) {
+    stage::checkMainThread("Engine.nativeVisibleTexts");
     const std::vector<std::string> texts = stage::visibleLabelTexts();
     jclass stringClass = env->FindClass("java/lang/String");
     if (stringClass == nullptr)
@@ -191,6 +208,7 @@ JNIEXPORT jobjectArray JNICALL Java_com_vantorel_stage_Engine_nativeVisibleTexts
 
 JNIEXPORT jfloatArray JNICALL Java_com_vantorel_stage_Engine_nativeVisiblePictures(
     JNIEnv* env, jclass, jstring fileName) {
+    stage::checkMainThread("Engine.nativeVisiblePictures");
     const std::vector<stage::Vec2> centres =
         stage::visiblePictureCentres(stage::JniHelper::jstringToUTF8(env, fileName));
     std::vector<jfloat> xy;

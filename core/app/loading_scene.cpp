@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/audio/pipa_audio_engine.h"
+#include "core/host/jni_entries.h"
 #include "core/host/platform_utils.h"
 #include "core/play/main_play_scene.h"
 #include "stage/director.h"
@@ -131,6 +132,7 @@ void LoadingScene::onAgreementConfirm() {
 
 extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onAgreementConfirm(JNIEnv*,
                                                                                         jclass) {
+    PIPA_JNI_ENTRY(NativeHelper, onAgreementConfirm);
     if (currentLoadingScene != nullptr)
         currentLoadingScene->onAgreementConfirm();
 }

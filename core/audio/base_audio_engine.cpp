@@ -66,23 +66,23 @@ float BaseAudioEngine::pitchRatio(int semitones) {
 }
 
 void BaseAudioEngine::setPitch(int soundId, float pitch) {
-    HostBridge::callVoid("setSoundPitch", "(IF)V", soundId, pitch);
+    HostBridge::setSoundPitch(soundId, pitch);
 }
 
 void BaseAudioEngine::setVolume(int soundId, float volume) {
-    HostBridge::callVoid("setSoundVolume", "(IF)V", soundId, volume);
+    HostBridge::setSoundVolume(soundId, volume);
 }
 
 void BaseAudioEngine::stop(int soundId) {
-    HostBridge::callVoid("stopSound", "(I)V", soundId);
+    HostBridge::stopSound(soundId);
 }
 
 void BaseAudioEngine::pauseAll() {
-    HostBridge::callVoid("pauseSoundAll", "()V");
+    HostBridge::pauseSoundAll();
 }
 
 void BaseAudioEngine::resumeAll() {
-    HostBridge::callVoid("resumeSoundAll", "()V");
+    HostBridge::resumeSoundAll();
 }
 
 void BaseAudioEngine::slideEffect(int noteIndex, int soundId, float basePitch, int semitones,

@@ -113,7 +113,7 @@ int PipaAudioEngine::play(int pressIndex, int codesPerString, const OpenStringTa
     const bool wheel = type == kTypeWheel;
     const int sample =
         (wheel ? kWheelBase : kPluckBase) + openStringEntry(table, at.string) + at.fret;
-    sounding = HostBridge::callInt(-1, "playSimple", "(IFFZ)I", sample, 1.0f, gain, wheel);
+    sounding = HostBridge::playSimple(sample, 1.0f, gain, wheel);
     if (type == kTypeSlideUp) {
         if (pitchBeforeSlideUp)
             setPitch(sounding, kSlidePitch);
@@ -141,9 +141,9 @@ void PipaAudioEngine::setPitchForXianInt(int string, float pitch) {
 }
 
 int PipaAudioEngine::preloadProgressNecessary() {
-    return HostBridge::callInt(0, "getSoundLoadingProgressNecessary", "()I");
+    return HostBridge::getSoundLoadingProgressNecessary();
 }
 
 int PipaAudioEngine::preloadProgressAll() {
-    return HostBridge::callInt(0, "getSoundLoadingProgressAll", "()I");
+    return HostBridge::getSoundLoadingProgressAll();
 }

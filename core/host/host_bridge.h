@@ -3,45 +3,23 @@
 #include <cstdint>
 #include <string>
 
-#include "stage/jni_helper.h"
+#include "core/host/host_method.h"
+#include "core/host/jni_signature.h"
 
-// The host is reached only through static methods of one Java class. These
-// wrappers fix that class so that callers name just the method and signature;
-// every lookup happens again at each call and a missing method gives the
-// caller's default.
+// The host's static methods on "com/vantorel/jni/HostBridge", one typed call
+// per row of host_contract.def: HostBridge::showToast("…") or
+// HostBridge::playSimple(sample, 1.0f, gain, wheel). Only these reach the host.
 struct HostBridge {
-    static constexpr const char* kClassPath = "com/vantorel/jni/HostBridge";
+    static constexpr const char* kClassPath = kHostBridgeClass;
 
-    template <class... Args>
-    static bool callVoid(const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::callStaticVoidMethod(kClassPath, method, sig, args...);
-    }
-    template <class... Args>
-    static int callInt(int fallback, const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::callStaticIntMethod(fallback, kClassPath, method, sig, args...);
-    }
-    template <class... Args>
-    static bool callBool(bool fallback, const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::callStaticBooleanMethod(fallback, kClassPath, method, sig,
-                                                         args...);
-    }
-    template <class... Args>
-    static int64_t callLong(int64_t fallback, const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::callStaticLongMethod(fallback, kClassPath, method, sig, args...);
-    }
-    template <class... Args>
-    static std::string callString(const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::callStaticStringMethod(std::string(), kClassPath, method, sig,
-                                                        args...);
-    }
-    // For callers whose failure path differs from a default value (for example a request
-    // that must report failure to its delegate when the host lacks the method).
-    template <class... Args>
-    static bool tryCallInt(int& out, const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::tryCallStaticIntMethod(out, kClassPath, method, sig, args...);
-    }
-    template <class... Args>
-    static bool tryCallLong(int64_t& out, const char* method, const char* sig, Args... args) {
-        return stage::JniHelper::tryCallStaticLongMethod(out, kClassPath, method, sig, args...);
-    }
+#define PIPA_HOST_METHOD(name, signature, fallback, ...)                              \
+    static_assert(jni_signature::fits<__VA_ARGS__>(signature),                        \
+                  #name ": the C++ types do not spell the JNI signature " signature); \
+    static_assert(DefaultSuits<__VA_ARGS__, decltype(fallback)>::value,               \
+                  #name ": the default does not suit the result");                    \
+    static constexpr auto name = hostMethod<__VA_ARGS__>(#name, signature, fallback);
+#define PIPA_JNI_NATIVE(...)
+#include "core/host/host_contract.def"
+#undef PIPA_JNI_NATIVE
+#undef PIPA_HOST_METHOD
 };

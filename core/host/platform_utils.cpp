@@ -9,104 +9,94 @@ PlatformUtils* PlatformUtils::getInstance() {
 }
 
 void PlatformUtils::transToSolmira(int page) {
-    HostBridge::callVoid("transToSolmira", "(I)V", page);
+    HostBridge::transToSolmira(page);
 }
 
 void PlatformUtils::transToKestoPublish() {
-    HostBridge::callVoid("transToKestoPublish", "()V");
+    HostBridge::transToKestoPublish();
 }
 
 void PlatformUtils::transToSetting() {
-    HostBridge::callVoid("transToSetting", "()V");
+    HostBridge::transToSetting();
 }
 
 void PlatformUtils::transToSongLib() {
-    HostBridge::callVoid("transToSongLib", "()V");
+    HostBridge::transToSongLib();
 }
 
 void PlatformUtils::transToAlbum(int /*album*/) {}
 
 void PlatformUtils::transToShop() {
-    HostBridge::callVoid("transToShop", "()V");
+    HostBridge::transToShop();
 }
 
 void PlatformUtils::transToShortLink(std::string link) {
-    HostBridge::callVoid("transToShortLink", "(Ljava/lang/String;)V", link);
+    HostBridge::transToShortLink(link);
 }
 
 void PlatformUtils::transToLogin() {
-    HostBridge::callVoid("transToLogin", "()V");
+    HostBridge::transToLogin();
 }
 
 void PlatformUtils::transToBoutiqueCourse() {
-    HostBridge::callVoid("transToBoutiqueCourse", "()V");
+    HostBridge::transToBoutiqueCourse();
 }
 
 void PlatformUtils::transToShareApp(std::string a, std::string b, std::string c, std::string d,
                                     std::string e) {
-    HostBridge::callVoid("transToShareApp",
-                         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;"
-                         "Ljava/lang/String;Ljava/lang/String;)V",
-                         a, b, c, d, e);
+    HostBridge::transToShareApp(a, b, c, d, e);
 }
 
 void PlatformUtils::onUmengEvent(std::string event, std::string value) {
-    HostBridge::callVoid("onUmengEvent", "(Ljava/lang/String;Ljava/lang/String;)V", event, value);
+    HostBridge::onUmengEvent(event, value);
 }
 
 void PlatformUtils::onSongLibPlayEnd() {
-    HostBridge::callVoid("onSongLibPlayEnd", "()V");
-}
-
-void PlatformUtils::onPassageProgress(int passage, int passes, float rate) {
-    HostBridge::callVoid("onPassageProgress", "(IIF)V", passage, passes, rate);
+    HostBridge::onSongLibPlayEnd();
 }
 
 void PlatformUtils::showToast(std::string text) {
-    HostBridge::callVoid("showToast", "(Ljava/lang/String;)V", text);
+    HostBridge::showToast(text);
 }
 
 void PlatformUtils::handleSimpleRecommendPW(std::string kind, int id) {
-    HostBridge::callVoid("handleSimpleRecommendPW", "(Ljava/lang/String;I)V", kind, id);
+    HostBridge::handleSimpleRecommendPW(kind, id);
 }
 
 void PlatformUtils::cancelSimpleRecommendPW() {
-    HostBridge::callVoid("cancelSimpleRecommendPW", "()V");
+    HostBridge::cancelSimpleRecommendPW();
 }
 
 void PlatformUtils::hideLoadingHolder() {
-    HostBridge::callVoid("hideLoadingHolder", "()V");
+    HostBridge::hideLoadingHolder();
 }
 
 void PlatformUtils::handleAgreement(bool show) {
-    HostBridge::callVoid("handleAgreement", "(Z)V", show);
+    HostBridge::handleAgreement(show);
 }
 
 void PlatformUtils::onBoutiqueCourseEnd() {
-    HostBridge::callVoid("onBoutiqueCourseEnd", "()V");
+    HostBridge::onBoutiqueCourseEnd();
 }
 
 void PlatformUtils::onSongChallengeSummaryEnd() {
-    HostBridge::callVoid("onSongChallengeSummaryEnd", "()V");
+    HostBridge::onSongChallengeSummaryEnd();
 }
 
 void PlatformUtils::appClose() {
-    HostBridge::callVoid("appClose", "()V");
+    HostBridge::appClose();
 }
 
 void PlatformUtils::onScreenRecordModeEnd() {
-    HostBridge::callVoid("onScreenRecordModeEnd", "()V");
+    HostBridge::onScreenRecordModeEnd();
 }
 
 void PlatformUtils::onGuideStart(std::string a, std::string b, std::string c, std::string d) {
-    HostBridge::callVoid(
-        "onGuideStart",
-        "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", a, b, c, d);
+    HostBridge::onGuideStart(a, b, c, d);
 }
 
 void PlatformUtils::onGuideVideoStart(std::string a, std::string b, std::string c) {
-    HostBridge::callVoid("onGuideVideoStart",
-                         "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V", a, b, c);
+    HostBridge::onGuideVideoStart(a, b, c);
 }
 
 void PlatformUtils::postFavor(int /*songId*/, int /*favorite*/) {}
@@ -118,77 +108,77 @@ bool PlatformUtils::getIsConfigSynced() {
 void PlatformUtils::startConfigSynced() {}
 
 bool PlatformUtils::getIsInReview() {
-    return HostBridge::callBool(false, "getIsInReview", "()Z");
+    return HostBridge::getIsInReview();
 }
 
 std::string PlatformUtils::getAdTipsLoading() {
-    return HostBridge::callString("getAdTipsLoading", "()Ljava/lang/String;");
+    return HostBridge::getAdTipsLoading();
 }
 
 std::string PlatformUtils::getSystemAds() {
-    return HostBridge::callString("getSystemAds", "()Ljava/lang/String;");
+    return HostBridge::getSystemAds();
 }
 
 int PlatformUtils::getUserId() {
-    return HostBridge::callInt(-1, "getUserId", "()I");
+    return HostBridge::getUserId();
 }
 
 std::string PlatformUtils::getSystemConfigTips() {
-    return HostBridge::callString("getSystemConfigTips", "()Ljava/lang/String;");
+    return HostBridge::getSystemConfigTips();
 }
 
 std::string PlatformUtils::getConfigGuide() {
-    return HostBridge::callString("getConfigGuide", "()Ljava/lang/String;");
+    return HostBridge::getConfigGuide();
 }
 
 bool PlatformUtils::isProfessionModeNo() {
-    return HostBridge::callBool(false, "isProfessionModeNo", "()Z");
+    return HostBridge::isProfessionModeNo();
 }
 
 int PlatformUtils::homePageType() {
-    return HostBridge::callInt(0, "homePageType", "()I");
+    return HostBridge::homePageType();
 }
 
 void PlatformUtils::setHomePageType(int type) {
-    HostBridge::callVoid("setHomePageType", "(I)V", type);
+    HostBridge::setHomePageType(type);
 }
 
 bool PlatformUtils::isNoviceNo() {
-    return HostBridge::callBool(false, "isNoviceNo", "()Z");
+    return HostBridge::isNoviceNo();
 }
 
 bool PlatformUtils::isSkillOn() {
-    return HostBridge::callBool(true, "isSkillOn", "()Z");
+    return HostBridge::isSkillOn();
 }
 
 bool PlatformUtils::isSlideOn() {
-    return HostBridge::callBool(true, "isSlideOn", "()Z");
+    return HostBridge::isSlideOn();
 }
 
 int PlatformUtils::getCurrentTimbre() {
-    return HostBridge::callInt(0, "getCurrentTimbre", "()I");
+    return HostBridge::getCurrentTimbre();
 }
 
 int PlatformUtils::getCurrentStrength() {
-    return HostBridge::callInt(0, "getCurrentStrength", "()I");
+    return HostBridge::getCurrentStrength();
 }
 
 int PlatformUtils::getCurrentTuning() {
-    return HostBridge::callInt(0, "getCurrentTuning", "()I");
+    return HostBridge::getCurrentTuning();
 }
 
 std::string PlatformUtils::getSongConfDefault() {
-    return HostBridge::callString("getSongConfDefault", "()Ljava/lang/String;");
+    return HostBridge::getSongConfDefault();
 }
 
 int PlatformUtils::getLoginUserPortrait() {
-    return HostBridge::callInt(0, "getLoginUserPortrait", "()I");
+    return HostBridge::getLoginUserPortrait();
 }
 
 std::string PlatformUtils::getLoginUserNickname() {
-    return HostBridge::callString("getLoginUserNickname", "()Ljava/lang/String;");
+    return HostBridge::getLoginUserNickname();
 }
 
 float PlatformUtils::getUnsafeHeight() {
-    return static_cast<float>(HostBridge::callInt(0, "getEdgeTB", "()I"));
+    return static_cast<float>(HostBridge::getEdgeTB());
 }

@@ -26,9 +26,6 @@ public:
                                  std::string e);
     virtual void onUmengEvent(std::string event, std::string value);
     virtual void onSongLibPlayEnd();
-    // After each pass of a looped passage: its index, the passes (in practice
-    // the clean ones) and the playing rate.
-    virtual void onPassageProgress(int passage, int passes, float rate);
     virtual void showToast(std::string text);
     virtual void handleSimpleRecommendPW(std::string kind, int id);
     virtual void cancelSimpleRecommendPW();

@@ -4,15 +4,6 @@
 #include "core/net/json_reply.h"
 #include "core/net/pf_http_request_registry.h"
 
-namespace {
-
-constexpr const char* kGetMethod = "startGetRequest";
-constexpr const char* kGetSignature = "(JLjava/lang/String;Ljava/lang/String;)J";
-constexpr const char* kPostMethod = "startPostRequest";
-constexpr const char* kPostSignature = "(JLjava/lang/String;Ljava/lang/String;Ljava/lang/String;)J";
-
-}  // namespace
-
 PFHTTPRequestImpl* __createPFHTTPRequest(PFHTTPRequestDelegate* delegate, const char* tag) {
     return new PFHTTPRequestImplAndroid(delegate, tag);
 }
@@ -36,25 +27,25 @@ PFHTTPRequestImplAndroid::~PFHTTPRequestImplAndroid() {
 }
 
 void PFHTTPRequestImplAndroid::startGetRequest(const char* url) {
-    start(kGetMethod, kGetSignature, url, nullptr);
+    start(url, nullptr);
 }
 
 void PFHTTPRequestImplAndroid::startGetRequest(const char* url, _PFRequestCachePolicy) {
-    start(kGetMethod, kGetSignature, url, nullptr);
+    start(url, nullptr);
 }
 
 void PFHTTPRequestImplAndroid::startGetRequest(const char* url, _PFRequestCachePolicy,
                                                _PFRequestCacheStoragePolicy) {
-    start(kGetMethod, kGetSignature, url, nullptr);
+    start(url, nullptr);
 }
 
 void PFHTTPRequestImplAndroid::startGetRequest(const char* url, _PFRequestCachePolicy,
                                                _PFRequestCacheStoragePolicy, const char*) {
-    start(kGetMethod, kGetSignature, url, nullptr);
+    start(url, nullptr);
 }
 
 void PFHTTPRequestImplAndroid::startPostRequest(const char* url, const char* json) {
-    start(kPostMethod, kPostSignature, url, json != nullptr ? json : "");
+    start(url, json != nullptr ? json : "");
 }
 
 void PFHTTPRequestImplAndroid::setRequestTimeOut(float seconds) {
@@ -67,15 +58,13 @@ void PFHTTPRequestImplAndroid::setRequestCacheSeconds(float seconds) {
         cacheSeconds_ = seconds;
 }
 
-void PFHTTPRequestImplAndroid::start(const char* method, const char* signature, const char* url,
-                                     const char* json) {
+void PFHTTPRequestImplAndroid::start(const char* url, const char* json) {
     url_ = url != nullptr ? url : "";
     const auto address = static_cast<int64_t>(reinterpret_cast<intptr_t>(this));
     int64_t handle = 0;
-    bool called =
-        json == nullptr
-            ? HostBridge::tryCallLong(handle, method, signature, address, url_, tag_)
-            : HostBridge::tryCallLong(handle, method, signature, address, url_, tag_, json);
+    bool called = json == nullptr
+                      ? HostBridge::startGetRequest.tryCall(handle, address, url_, tag_)
+                      : HostBridge::startPostRequest.tryCall(handle, address, url_, tag_, json);
     if (!called) {
         if (delegate_ != nullptr)
             delegate_->pfRequestDidFailed(this, url_.c_str());

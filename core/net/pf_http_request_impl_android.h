@@ -44,7 +44,7 @@ public:
     bool getReplyFlag() const { return replyFlag_; }
 
 private:
-    void start(const char* method, const char* signature, const char* url, const char* json);
+    void start(const char* url, const char* json);  // a GET without json
     // Whether a reply with `handle` is for the request now running.
     bool acceptsReply(int64_t handle) const;
 

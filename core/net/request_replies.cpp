@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/host/jni_entries.h"
 #include "core/net/json_reply.h"
 #include "core/net/pf_http_request_impl_android.h"
 #include "core/net/pf_http_request_registry.h"
@@ -12,6 +13,7 @@
 extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onRequestSuccess(
     JNIEnv* env, jclass, jlong address, jlong handle, jstring url, jstring unused, jstring body,
     jboolean flag) {
+    PIPA_JNI_ENTRY(NativeHelper, onRequestSuccess);
     std::string urlText = stage::JniHelper::jstringToUTF8(env, url);
     std::string unusedText = stage::JniHelper::jstringToUTF8(env, unused);
     (void)unusedText;
@@ -27,6 +29,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onRequestSu
 
 extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onRequestFailed(
     JNIEnv* env, jclass, jlong address, jlong handle, jstring url, jstring unused, jboolean flag) {
+    PIPA_JNI_ENTRY(NativeHelper, onRequestFailed);
     std::string urlText = stage::JniHelper::jstringToUTF8(env, url);
     std::string unusedText = stage::JniHelper::jstringToUTF8(env, unused);
     (void)unusedText;

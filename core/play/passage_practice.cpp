@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/audio/pipa_audio_engine.h"
+#include "core/host/host_bridge.h"
 #include "core/host/platform_utils.h"
 #include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
@@ -93,6 +94,6 @@ void MainPlayScene::passageDone() {
         }
         passHadMistake = false;
     }
-    PlatformUtils::getInstance()->onPassageProgress(
+    HostBridge::onPassageProgress(
         loopPassage, sceneMode == kModePractice ? cleanPasses : passesDone, playbackRate);
 }

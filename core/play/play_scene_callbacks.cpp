@@ -2,11 +2,13 @@
 // scene's set-up has begun.
 #include <jni.h>
 
+#include "core/host/jni_entries.h"
 #include "core/play/main_play_scene.h"
 
 extern "C" {
 
 JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSettingEnd(JNIEnv*, jclass) {
+    PIPA_JNI_ENTRY(NativeHelper, onSettingEnd);
     if (currentPlayScene != nullptr)
         currentPlayScene->onSettingEnd(nullptr);
 }
@@ -14,12 +16,14 @@ JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSettingEnd(JNIEnv*, 
 // Passage practice, set by the host's player controls.
 JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setPlaybackRate(JNIEnv*, jclass,
                                                                           jfloat rate) {
+    PIPA_JNI_ENTRY(NativeHelper, setPlaybackRate);
     if (currentPlayScene != nullptr)
         currentPlayScene->setPlaybackRate(rate);
 }
 
 JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setPassageLoop(JNIEnv*, jclass,
                                                                          jint passage) {
+    PIPA_JNI_ENTRY(NativeHelper, setPassageLoop);
     if (currentPlayScene != nullptr)
         currentPlayScene->setPassageLoop(passage);
 }
@@ -28,6 +32,7 @@ JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_setSpeedTrainer(JNIEnv
                                                                           jfloat start,
                                                                           jfloat step,
                                                                           jfloat target) {
+    PIPA_JNI_ENTRY(NativeHelper, setSpeedTrainer);
     if (currentPlayScene != nullptr)
         currentPlayScene->setSpeedTrainer(start, step, target);
 }

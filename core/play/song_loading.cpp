@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/app/loading_layer2.h"
+#include "core/host/jni_entries.h"
 #include "core/host/platform_utils.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/content_server.h"
@@ -215,6 +216,7 @@ extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSongLibSe
     JNIEnv* env, jclass, jlong songId, jstring digitalAudio, jlong puId, jlong boutiqueCourseId,
     jfloat, jint favorite, jint, jint, jint, jint, jstring name, jstring subName, jstring videoLink,
     jstring segment, jstring, jstring groupingTags) {
+    PIPA_JNI_ENTRY(NativeHelper, onSongLibSelected);
     MainPlayScene* scene = currentPlayScene;
     if (scene == nullptr)
         return;

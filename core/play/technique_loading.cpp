@@ -6,6 +6,7 @@
 
 #include "core/app/loading_layer2.h"
 #include "core/audio/pipa_audio_engine.h"
+#include "core/host/jni_entries.h"
 #include "core/host/platform_utils.h"
 #include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
@@ -57,6 +58,7 @@ void MainPlayScene::isSkillLoaded(float) {
 
 extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_showSkillLoading(JNIEnv*,
                                                                                       jclass) {
+    PIPA_JNI_ENTRY(NativeHelper, showSkillLoading);
     if (currentPlayScene != nullptr)
         currentPlayScene->showSkillLoading();
 }
