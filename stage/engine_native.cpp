@@ -138,6 +138,7 @@ JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeOnResume(JNIEnv*, jc
 // a PEM file of the authorities its content server's certificate chains to.
 JNIEXPORT void JNICALL Java_com_vantorel_stage_Engine_nativeSetExtraCAFile(JNIEnv* env, jclass,
                                                                            jstring pemPath) {
+    stage::checkMainThread("Engine.nativeSetExtraCAFile");
     stage::HttpClient::getInstance()->setExtraCAFile(stage::JniHelper::jstringToUTF8(env, pemPath));
 }
 
