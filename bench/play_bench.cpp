@@ -157,9 +157,9 @@ void BM_LoopMemory(benchmark::State& state) {
     for (auto _ : state) {
         stage::Director* director = stage::Director::getInstance();
         MainPlayScene* scene = startMeasuredDemonstration(64, 1);
-        scene->segment = "2-2";  // one chord: a pass takes a few frames
+        scene->chosenSong.segment = "2-2";  // one chord: a pass takes a few frames
         scene->setPassageLoop(0);
-        auto passesSoFar = [scene] { return scene->passesDone; };
+        auto passesSoFar = [scene] { return scene->practice().passesDone(); };
         while (passesSoFar() < 1000) director->mainLoop(1.0f / 60);
         const long before = residentPages();
         while (passesSoFar() < 10000) director->mainLoop(1.0f / 60);

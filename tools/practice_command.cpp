@@ -101,7 +101,7 @@ int runPractice(const std::vector<std::string>& args) {
     if (!session.start("pipa practice"))
         return 1;
     MainPlayScene* scene = session.scene();
-    scene->segment = line.value("--segment");
+    scene->chosenSong.segment = line.value("--segment");
     session.playSong(score.notes());
 
     scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
@@ -109,9 +109,9 @@ int runPractice(const std::vector<std::string>& args) {
         if (line.has("--trainer"))
             scene->setSpeedTrainer(trainer[0], trainer[1], trainer[2]);
         scene->setPassageLoop(loop);
-        if (!scene->isLooping()) {
+        if (!scene->practice().isLooping()) {
             std::fprintf(stderr, "pipa practice: %s: no passage %d (the song has %zu)\n",
-                         file.c_str(), loop, scene->passages.size());
+                         file.c_str(), loop, scene->practice().passages().size());
             return 1;
         }
     }

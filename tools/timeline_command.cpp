@@ -68,8 +68,8 @@ int runTimeline(const std::vector<std::string>& args) {
     double rate = 1.0;
     const std::string& file = line.operand(0);
     if (!line.intValue("--fps", 1, 1000, fps) ||
-        !line.numberValue("--rate", MainPlayScene::kMinPlaybackRate,
-                          MainPlayScene::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
+        !line.numberValue("--rate", PassagePractice::kMinPlaybackRate,
+                          PassagePractice::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
         !line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
         !line.inputScore(file))
         return 2;
@@ -84,15 +84,15 @@ int runTimeline(const std::vector<std::string>& args) {
     if (!session.start("pipa timeline"))
         return 1;
     MainPlayScene* scene = session.scene();
-    scene->segment = line.value("--segment");
+    scene->chosenSong.segment = line.value("--segment");
     if (line.has("--rate"))
         scene->setPlaybackRate(static_cast<float>(rate));
     session.playSong(score.notes());
     if (loop >= 0) {
         scene->setPassageLoop(loop);
-        if (!scene->isLooping()) {
+        if (!scene->practice().isLooping()) {
             std::fprintf(stderr, "pipa timeline: %s: no passage %d (the song has %zu)\n",
-                         file.c_str(), loop, scene->passages.size());
+                         file.c_str(), loop, scene->practice().passages().size());
             return 1;
         }
     }
@@ -102,12 +102,12 @@ int runTimeline(const std::vector<std::string>& args) {
     constexpr double kMaxSeconds = 6 * 3600.0;
     double songSeconds = static_cast<double>(last->endTime);
     long strikesToCome = static_cast<long>(scene->notes->count());
-    if (scene->isLooping()) {
-        const Passage& p = scene->passages[static_cast<size_t>(loop)];
+    if (scene->practice().isLooping()) {
+        const Passage& p = scene->practice().passages()[static_cast<size_t>(loop)];
         songSeconds = static_cast<double>(p.endTime - p.startTime) * passes;
         strikesToCome = static_cast<long>(p.endNote - p.firstNote) * passes;
     }
-    const double runSeconds = songSeconds / scene->playbackRate + 1.0;
+    const double runSeconds = songSeconds / scene->practice().playbackRate() + 1.0;
     if (!(runSeconds <= kMaxSeconds)) {
         std::fprintf(stderr,
                      "pipa timeline: %s: the demonstration would last %.0f s, past the %.0f s "
@@ -145,12 +145,12 @@ int runTimeline(const std::vector<std::string>& args) {
                 pressIndexFret(PipaView::Extended, index), sample, wheel ? "true" : "false");
             ++strikes;
         }
-        if (!scene->isScheduled("onTimer") || (scene->isLooping() && passesDone >= passes)) {
+        if (!scene->isScheduled("onTimer") || (scene->practice().isLooping() && passesDone >= passes)) {
             endFrame = frame;
             break;
         }
     }
-    if (scene->isLooping())
+    if (scene->practice().isLooping())
         std::printf("{\"strikes\": %ld, \"passes\": %ld, \"endFrame\": %ld}\n", strikes,
                     passesDone, endFrame);
     else

@@ -240,10 +240,10 @@ void MainPlayScene::finishTouched(bool withClose) {
     if (dialog == nullptr)
         return;
     dialog->setDelegate(this);
-    if (isLooping()) {
+    if (practice_.isLooping()) {
         // A passage on a loop: the choices move between passages.
-        dialog->addUIExitConfirmWithSegment(loopPassage, static_cast<int>(passages.size()),
-                                            withClose);
+        dialog->addUIExitConfirmWithSegment(practice_.loopPassage(),
+                                            static_cast<int>(practice_.passages().size()), withClose);
     } else {
         dialog->addUIExitConfirmWithTitle(
             sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
@@ -263,8 +263,8 @@ void MainPlayScene::onCloseDialog() {
 }
 
 void MainPlayScene::onRestart() {
-    if (isLooping()) {
-        setPassageLoop(loopPassage);  // the passage from its start
+    if (practice_.isLooping()) {
+        setPassageLoop(practice_.loopPassage());  // the passage from its start
         return;
     }
     if (sceneMode == kModePractice) {
@@ -284,10 +284,10 @@ void MainPlayScene::onRestart() {
 }
 
 void MainPlayScene::onSegment(int step) {
-    if (!isLooping())
+    if (!practice_.isLooping())
         return;
-    const int next = loopPassage + step;
-    if (next >= 0 && next < static_cast<int>(passages.size()))
+    const int next = practice_.loopPassage() + step;
+    if (next >= 0 && next < static_cast<int>(practice_.passages().size()))
         setPassageLoop(next);
 }
 
@@ -307,7 +307,7 @@ void MainPlayScene::onExitConfirm() {
         playIndex = 0;
         soundingIndex = -1;
         handPosition = 0;
-        if (isLooping())
+        if (practice_.isLooping())
             rewindToPassage();  // listening goes on with the passage
         sceneMode = kModeListening;
         changeUI();
@@ -321,7 +321,7 @@ void MainPlayScene::onExitConfirm() {
             }
         }
         sceneMode = kModeHome;
-        loopPassage = -1;
+        practice_.stopLooping();
         changeUI();
         forgetStaffView();
         tellHostSongViewEnded();

@@ -1,19 +1,20 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/passages.h"
+#include "core/play/model/song_choice.h"
+#include "core/play/model/passage_practice.h"
 #include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"
 #include "stage/scene.h"
 
-class CategorySong;
 class PFHTTPRequest;
 class SongBook;
 class StaffViewLayer;
@@ -88,7 +89,8 @@ public:
     // Song loading, server replies and the score viewer's buttons
     void onAttachmentSuccess(std::string path) override;
     void onAttachmentFailed() override;
-    virtual void onSongSelected(CategorySong* song, int kind, std::string path);
+    // The chosen song's score has arrived at `path`: it is read and demonstrated.
+    virtual void onSongSelected(const SongChoice& song, const std::string& path);
     void pfRequestDidFinished(PFHTTPRequestImpl* request, rapidjson::Document& reply,
                               const char* url) override;
     void pfRequestDidFailed(PFHTTPRequestImpl* request, const char* url) override;
@@ -98,6 +100,8 @@ public:
     void onSegment(int step) override;
     void onExitConfirm() override;
     void onSongLibSelected(stage::Ref* object);
+    // Loads the song the host has chosen.
+    void chooseSong(SongChoice song);
 
     // Song loading (song_loading.cpp) and the technique sounds (technique_loading.cpp)
     void loadSong();
@@ -178,14 +182,12 @@ public:
 
     // Passage practice (passage_practice.cpp): a passage on a loop, a playing
     // rate and the speed trainer. Unused, everything plays as without them.
-    static constexpr float kMinPlaybackRate = 0.25f;
-    static constexpr float kMaxPlaybackRate = 1.5f;
     void setPlaybackRate(float rate);
     // -1 (or any index that is no passage) returns to the whole song.
     void setPassageLoop(int passage);
     // A step that is not positive turns the trainer off.
     void setSpeedTrainer(float start, float step, float target);
-    bool isLooping() const { return loopPassage >= 0; }
+    const PassagePractice& practice() const { return practice_; }
     // While a passage loops, its number and the rate beside the exit button of
     // the mode ("第2段 · 速度 60%"); hidden otherwise. Called whenever the
     // passage, the rate or the mode changes.
@@ -233,43 +235,31 @@ public:
     int64_t lastBackKeyTime = 0;
     // Whether the demonstration ran when the exit dialog paused it.
     bool playingBeforeDialog = false;
-    int64_t boutiqueCourseId = 0;
 
-    // The chosen song, as the library described it (overwritten at each choice)
-    int64_t songId = 0;
-    std::string digitalAudio;
-    int64_t puId = 0;
-    int favorite = 0;
-    std::string songName;
-    std::string subName;
-    std::string videoLink;
-    std::string segment;
-    std::string groupingTags;
+    // The chosen song, as the host described it (replaced at each choice)
+    SongChoice chosenSong;
+    // Where its score is downloaded to and lies once it has arrived.
     std::string attachmentFileName;
     std::string attachmentPath;
-    CategorySong* currentSong = nullptr;  // retained
+    // The song read and shown: the choice as it was when its score arrived;
+    // its `favorite` follows the favourite replies.
+    std::optional<SongChoice> shownSong;
     // The last request of each kind; owned, replaced by a newer one.
     PFHTTPRequest* staffRequest = nullptr;
     PFHTTPRequest* favoriteRequest = nullptr;
     StaffViewLayer* staffViewLayer = nullptr;  // child 1800 while a song is shown
 
-    // Passage practice
-    std::vector<Passage> passages;  // of the loaded song, cut when a loop is set
-    int loopPassage = -1;
-    float playbackRate = 1.0f;
-    bool trainerOn = false;
-    float trainerStep = 0.0f;
-    float trainerTarget = 1.0f;
-    int passesDone = 0;    // passes of the current loop
-    int cleanPasses = 0;   // of those, in practice, without a wrong position
-    bool passHadMistake = false;
 
     // The wall clock in whole seconds, replaceable so the back key's window can be tested.
     int64_t (*wallClockSeconds)() = nullptr;
 
 private:
+    PassagePractice practice_;
+
     // The end of what is played: the looped passage's, or the song's.
     int playEndIndex() const;
+    // The rate has changed: the audio and the badge follow it.
+    void applyPlaybackRate();
     // A loop's pass has ended: count it, let the trainer act, tell the host.
     void passageDone();
     // Starts the looped passage again from its first note.
@@ -291,7 +281,6 @@ private:
     void addMainStrings(stage::Node* layer);
     // The exit button the learner sees in the current mode, or null on the home screen.
     stage::Node* visibleExitButton() const;
-    CategorySong* songFromMembers() const;
     void endSongViewAfterFailure();
     // The host's notice that the song view ended, for a library or a course song.
     void tellHostSongViewEnded();

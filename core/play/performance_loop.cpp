@@ -110,7 +110,8 @@ void MainPlayScene::notesAutoPlay(stage::Array* list) {
 
 void MainPlayScene::onTimer(float dt) {
     // At the rate 1 the clock advances exactly by the frame's time.
-    playClock += playbackRate == 1.0f ? dt : dt * playbackRate;
+    const float rate = practice_.playbackRate();
+    playClock += rate == 1.0f ? dt : dt * rate;
     const int count = playEndIndex();
     if (playIndex < count) {
         SongBook* note = noteAt(playIndex);
@@ -134,7 +135,7 @@ void MainPlayScene::onTimer(float dt) {
         return;
     }
     const SongBook* last = noteAt(count - 1);
-    const float end = isLooping() ? passages[static_cast<size_t>(loopPassage)].endTime
+    const float end = practice_.isLooping() ? practice_.loop().endTime
                                   : (last != nullptr ? last->endTime : 0.0f);
     if (last != nullptr && !(playClock > end))
         return;
@@ -143,7 +144,7 @@ void MainPlayScene::onTimer(float dt) {
         wheelFingerLit = false;
         silenceStruckNote();
     }
-    if (isLooping()) {
+    if (practice_.isLooping()) {
         // The passage again, from the next frame on.
         passageDone();
         rewindToPassage();
@@ -227,7 +228,7 @@ void MainPlayScene::startPractice() {
     platform->cancelSimpleRecommendPW();
     isAutoPlaying = false;
     playClock = -1.0f;
-    playIndex = isLooping() ? passages[static_cast<size_t>(loopPassage)].firstNote : 0;
+    playIndex = practice_.isLooping() ? practice_.loop().firstNote : 0;
     soundingIndex = -1;
     for (int& segment : pressedSegment) segment = -1;
     pauseAutoPlay();
@@ -237,10 +238,10 @@ void MainPlayScene::startPractice() {
 void MainPlayScene::tipNoteToPress() {
     const int count = playEndIndex();
     for (int rounds = 0;; ) {
-        if (playIndex >= count && isLooping() && rounds++ < 2) {
+        if (playIndex >= count && practice_.isLooping() && rounds++ < 2) {
             // The passage is played: the tips start again from its first note.
             passageDone();
-            playIndex = passages[static_cast<size_t>(loopPassage)].firstNote;
+            playIndex = practice_.loop().firstNote;
             continue;
         }
         if (playIndex >= count) {

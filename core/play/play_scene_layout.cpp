@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_sprites.h"
@@ -148,7 +147,6 @@ MainPlayScene::~MainPlayScene() {
     if (staffViewLayer != nullptr)
         staffViewLayer->setStaffViewLayerDelegate(nullptr);
     staffViewLayer = nullptr;
-    stage::safeRelease(currentSong);
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
                                 &halfNoteGlyphs, &activeTouches, &notes}) {
         if (*list != nullptr)

@@ -125,7 +125,7 @@ void MainPlayScene::cancelPressString(int index) {
     const bool practising = sceneMode == kModePractice;
     const bool expected = practising && index == soundingIndex;
     if (practising && !expected)
-        passHadMistake = true;  // a wrong position: this pass does not count as clean
+        practice_.markMistake();
     if (wheelButtonHeld) {
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     } else {

@@ -7,7 +7,6 @@
 #include "core/app/loading_layer2.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
-#include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
 
 namespace {
@@ -37,7 +36,7 @@ void MainPlayScene::isSoundsZitherSubsequentLoaded(float) {
         return;
     unschedule(kSongSamplesCheck);
     hideLoading();
-    onSongSelected(songFromMembers(), 1, attachmentPath);
+    onSongSelected(chosenSong, attachmentPath);
 }
 
 void MainPlayScene::showSkillLoading() {

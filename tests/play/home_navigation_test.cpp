@@ -242,7 +242,7 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
     for (int64_t course : {0, 5}) {
         SCOPED_TRACE(course);
         start();
-        scene->boutiqueCourseId = course;
+        scene->chosenSong.courseId = course;
         addNote(60, 0.0f, 0.5f);
         addNote(62, 4.0f, 0.5f);
         scene->sceneMode = MainPlayScene::kModePractice;

@@ -56,7 +56,7 @@ protected:
 TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
     start();
     addMeasures(3);
-    scene->segment = "1-1,2-2,3-3";
+    scene->chosenSong.segment = "1-1,2-2,3-3";
     listen();
     EXPECT_TRUE(shownBadges().empty()) << "the whole song plays: nothing to say";
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/exit_dialog.h"
-#include "core/play/passages.h"
+#include "core/play/model/passages.h"
 #include "stage/array.h"
 #include "stage/director.h"
 #include "stage/label.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class PassagePractice : public pipa::test::PlaySceneTest {
+class PassagePracticeScene : public pipa::test::PlaySceneTest {
 protected:
     // Two notes a measure, half a second each: measure m holds notes 2m-2 and 2m-1.
     void addMeasures(int measures) {
@@ -50,7 +50,7 @@ protected:
     }
 };
 
-TEST_F(PassagePractice, PassagesComeFromTheSegmentTextOrFourMeasures) {
+TEST_F(PassagePracticeScene, PassagesComeFromTheSegmentTextOrFourMeasures) {
     start();
     addMeasures(10);
     struct Case {
@@ -84,13 +84,13 @@ TEST_F(PassagePractice, PassagesComeFromTheSegmentTextOrFourMeasures) {
     EXPECT_TRUE(cutPassages(stage::Array::create(), "1-4").empty());
 }
 
-TEST_F(PassagePractice, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
+TEST_F(PassagePracticeScene, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
     start();
     addMeasures(8);
-    scene->segment = "3-4";
+    scene->chosenSong.segment = "3-4";
     listen();
     scene->setPassageLoop(0);
-    ASSERT_TRUE(scene->isLooping());
+    ASSERT_TRUE(scene->practice().isLooping());
     takeCalls("");
     // Notes 4..7 start at 2.0, 2.5, 3.0 and 3.5, and the passage ends at 4.0.
     std::vector<float> clocks;
@@ -119,10 +119,10 @@ TEST_F(PassagePractice, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "onPassageProgress(0, 50, 1.0)"), calls.end());
 
     scene->setPassageLoop(-1);
-    EXPECT_FALSE(scene->isLooping());
+    EXPECT_FALSE(scene->practice().isLooping());
 }
 
-TEST_F(PassagePractice, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
+TEST_F(PassagePracticeScene, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
     start();
     addMeasures(2);
     listen();
@@ -141,15 +141,15 @@ TEST_F(PassagePractice, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
         EXPECT_NEAR(gapAtHalf, 2 * gapAtOne, 1) << "gap " << i;
     }
     scene->setPlaybackRate(9.0f);
-    EXPECT_EQ(scene->playbackRate, MainPlayScene::kMaxPlaybackRate);
+    EXPECT_EQ(scene->practice().playbackRate(), PassagePractice::kMaxPlaybackRate);
     scene->setPlaybackRate(0.0f);
-    EXPECT_EQ(scene->playbackRate, MainPlayScene::kMinPlaybackRate);
+    EXPECT_EQ(scene->practice().playbackRate(), PassagePractice::kMinPlaybackRate);
 }
 
-TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) {
+TEST_F(PassagePracticeScene, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) {
     start();
     addMeasures(4);
-    scene->segment = "1-1";  // notes 0 and 1: keys 60 and 62
+    scene->chosenSong.segment = "1-1";  // notes 0 and 1: keys 60 and 62
     scene->sceneMode = MainPlayScene::kModePractice;
     scene->changeUI();
     scene->setSpeedTrainer(0.6f, 0.2f, 1.0f);
@@ -175,7 +175,7 @@ TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) 
             playWrong();
         playExpected();
         playExpected();
-        EXPECT_NEAR(scene->playbackRate, p.rate, 1e-5f);
+        EXPECT_NEAR(scene->practice().playbackRate(), p.rate, 1e-5f);
         for (std::string& call : takeCalls("")) {
             if (call.rfind("showToast", 0) == 0 || call.rfind("onPassageProgress", 0) == 0)
                 told.push_back(call);
@@ -185,10 +185,10 @@ TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) 
                         "showToast(\"速度 80%\")", "onPassageProgress(0, 1, 0.8)",
                         "onPassageProgress(0, 1, 0.8)", "showToast(\"速度 100%\")",
                         "onPassageProgress(0, 2, 1.0)", "onPassageProgress(0, 3, 1.0)"}));
-    EXPECT_EQ(scene->cleanPasses, 3);
+    EXPECT_EQ(scene->practice().cleanPasses(), 3);
 }
 
-TEST_F(PassagePractice, WhileLoopingTheExitDialogMovesBetweenPassages) {
+TEST_F(PassagePracticeScene, WhileLoopingTheExitDialogMovesBetweenPassages) {
     start();
     addMeasures(12);  // passages 1-4, 5-8, 9-12
     listen();
@@ -214,10 +214,10 @@ TEST_F(PassagePractice, WhileLoopingTheExitDialogMovesBetweenPassages) {
         EXPECT_EQ(rows(), c.rows) << "passage " << c.passage;
     }
     scene->onSegment(ExitDialog::kPreviousSegment);
-    EXPECT_EQ(scene->loopPassage, 1);
+    EXPECT_EQ(scene->practice().loopPassage(), 1);
     scene->onSegment(ExitDialog::kNextSegment);
     scene->onSegment(ExitDialog::kNextSegment);  // past the last: stays
-    EXPECT_EQ(scene->loopPassage, 2);
+    EXPECT_EQ(scene->practice().loopPassage(), 2);
 }
 
 }  // namespace

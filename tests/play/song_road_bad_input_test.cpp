@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/array.h"
@@ -329,10 +329,10 @@ TEST_F(SongRoadBadInputTest, LibraryMessagesWithMissingOrMalformedValues) {
         auto* message = stage::StringDictionary::create();
         for (const auto& [key, value] : c.values) message->setValue(key, value);
         post(message);
-        EXPECT_EQ(scene->songId, c.read.songId);
-        EXPECT_EQ(scene->puId, c.read.puId);
-        EXPECT_EQ(scene->boutiqueCourseId, c.read.courseId);
-        EXPECT_EQ(scene->favorite, c.read.favorite);
+        EXPECT_EQ(scene->chosenSong.songId, c.read.songId);
+        EXPECT_EQ(scene->chosenSong.puId, c.read.puId);
+        EXPECT_EQ(scene->chosenSong.courseId, c.read.courseId);
+        EXPECT_EQ(scene->chosenSong.favorite, c.read.favorite);
         if (c.plays) {
             frame();
             EXPECT_TRUE(songStarted());
@@ -444,7 +444,7 @@ TEST_F(SongRoadBadInputTest, FavouriteRepliesOfEveryWrongShape) {
         EXPECT_EQ(called("showToast(\"收藏失败，请检查网络...\")"), c.outcome == Outcome::Failed);
         EXPECT_EQ(called("showToast(\"收藏成功\")"), c.outcome == Outcome::Marked);
         const int state = c.outcome == Outcome::Marked ? 1 : 0;
-        EXPECT_EQ(scene->currentSong->favorite, state);
+        EXPECT_EQ(scene->shownSong->favorite, state);
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), static_cast<unsigned>(state));
         scene->onExitConfirm();
     }

@@ -13,7 +13,7 @@
 
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/menu_item.h"
@@ -213,7 +213,7 @@ TEST_F(SongRoadFaultsTest, FailedFavouriteRequestsLeaveTheStateAsItWas) {
                 break;
         }
         EXPECT_TRUE(called(kFavouriteFailed));
-        EXPECT_EQ(scene->currentSong->favorite, c.favorite);
+        EXPECT_EQ(scene->shownSong->favorite, c.favorite);
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), c.favorite > 0 ? 1u : 0u);
         EXPECT_TRUE(favouriteToggle()->isVisible());
         scene->onExitConfirm();
@@ -238,7 +238,7 @@ TEST_F(SongRoadFaultsTest, NobodyLoggedInOpensTheLoginPage) {
         EXPECT_FALSE(scene->isAutoPlaying);
         EXPECT_TRUE(favouriteToggle()->isVisible());
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
-        EXPECT_EQ(scene->currentSong->favorite, 1) << "only a server reply changes the state";
+        EXPECT_EQ(scene->shownSong->favorite, 1) << "only a server reply changes the state";
         scene->onExitConfirm();
         host->script("getUserId", "7");
     }
@@ -273,7 +273,7 @@ TEST_F(SongRoadFaultsTest, LateRepliesAboutThePreviousSongChangeNothingOfTheNext
     choose(second);
     frame();
     ASSERT_TRUE(songStarted());
-    ASSERT_EQ(scene->currentSong->songId, "43");
+    ASSERT_EQ(scene->shownSong->songId, 43);
     ASSERT_EQ(viewerStatus(), "icon_note_without.png");
     host->clearCalls();
 
@@ -282,7 +282,7 @@ TEST_F(SongRoadFaultsTest, LateRepliesAboutThePreviousSongChangeNothingOfTheNext
     pipa::test::pumpFrames(5);
     EXPECT_EQ(viewerStatus(), "icon_note_without.png");
     EXPECT_EQ(scene->staffViewLayer->pageCount, 0);
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->shownSong->favorite, 0);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
     EXPECT_FALSE(called("showToast(\"收藏成功\")"));
 }

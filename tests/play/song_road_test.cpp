@@ -10,7 +10,7 @@
 #include "core/app/loading_layer2.h"
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/director.h"
@@ -49,8 +49,8 @@ TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     EXPECT_TRUE(songStarted());
     EXPECT_EQ(overlays(), 0);
     EXPECT_EQ(scene->notes->count(), 9u);
-    ASSERT_NE(scene->currentSong, nullptr);
-    EXPECT_EQ(scene->currentSong->songId, "42");
+    ASSERT_TRUE(scene->shownSong.has_value());
+    EXPECT_EQ(scene->shownSong->songId, 42);
     EXPECT_TRUE(scene->staffViewLayer->favouriteButton->isVisible());
     EXPECT_TRUE(called("handleSimpleRecommendPW(\"SONG\", 42)"));
     EXPECT_EQ(contentServer().requestCount("/attachment?id=12"), 1);
@@ -248,10 +248,10 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     };
     reply(mark, R"({"errorCode":3})");
     EXPECT_TRUE(called("showToast(\"收藏失败，请检查网络...\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->shownSong->favorite, 0);
     reply(mark, R"({"errorCode":0})");
     EXPECT_TRUE(called("showToast(\"收藏成功\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 1);
+    EXPECT_EQ(scene->shownSong->favorite, 1);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
 
     host->clearCalls();
@@ -261,7 +261,7 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), 12, unmark,
                             R"({"errorCode":0})");
     EXPECT_TRUE(called("showToast(\"已取消收藏\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->shownSong->favorite, 0);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
 
     host->script("getUserId", "0");  // nobody logged in: the login page, nothing sent
@@ -319,7 +319,7 @@ TEST_F(SongRoadTest, TheLibraryMessageCarriesTheSameChoice) {
     stage::NotificationCenter::getInstance().postNotification("onSongLibSelected", message);
     frame();
     ASSERT_TRUE(songStarted());
-    EXPECT_EQ(scene->songId, 42);
+    EXPECT_EQ(scene->chosenSong.songId, 42);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
 
     // Not a dictionary of texts: nothing is chosen.
