@@ -120,12 +120,12 @@ int runPractice(const std::vector<std::string>& args) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
     long passesDone = 0;
 
-    const int count = static_cast<int>(scene->notes->count());
+    const int count = static_cast<int>(scene->performance().notes()->count());
     long tips = 0;
     bool completed = false;
     stage::Node* wheelButton = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
     for (;;) {
-        if (loop < 0 && scene->playIndex >= count) {
+        if (loop < 0 && scene->performance().playIndex >= count) {
             completed = true;
             break;
         }
@@ -133,9 +133,10 @@ int runPractice(const std::vector<std::string>& args) {
             completed = true;
             break;
         }
-        const int expected = scene->soundingIndex;
-        const int noteIndex = scene->playIndex;
-        const SongBook* note = scene->notes->at<SongBook>(static_cast<size_t>(noteIndex));
+        const int expected = scene->performance().soundingIndex;
+        const int noteIndex = scene->performance().playIndex;
+        const SongBook* note =
+            scene->performance().notes()->at<SongBook>(static_cast<size_t>(noteIndex));
         auto* segment = scene->stringSegments->at<stage::Node>(static_cast<size_t>(expected));
         if (note == nullptr || segment == nullptr)
             break;
@@ -151,8 +152,10 @@ int runPractice(const std::vector<std::string>& args) {
         const stage::Vec2 button = wheelButton != nullptr ? centreOf(wheelButton) : stage::Vec2();
         if (mistakes > 0 && share(random) < mistakes) {
             // A neighbouring position of the same string, or the next string's.
-            const int wrong = expected % MainPlayScene::kMainSegments > 0 ? expected - 1
-                                                                          : (expected + 13) % 52;
+            const PipaViewSpec& strings = PipaViewSpec::main();
+            const int wrong = strings.codeOf(expected) > 0
+                                  ? expected - 1
+                                  : (expected + strings.segments) % strings.pressIndexCount();
             auto* other = scene->stringSegments->at<stage::Node>(static_cast<size_t>(wrong));
             const stage::Vec2 where = centreOf(other);
             step([&] { session.touchBegin(kPositionFinger, where.x, where.y); });
@@ -198,7 +201,8 @@ int runPractice(const std::vector<std::string>& args) {
             }
             if (sample < 0)
                 break;  // not accepted
-        } else if (scene->playIndex == noteIndex && scene->soundingIndex == expected) {
+        } else if (scene->performance().playIndex == noteIndex &&
+                   scene->performance().soundingIndex == expected) {
             break;  // not accepted
         }
     }
@@ -207,7 +211,7 @@ int runPractice(const std::vector<std::string>& args) {
     if (completed)
         return 0;
     std::fprintf(stderr, "pipa practice: %s: the play of note %d was not accepted\n", file.c_str(),
-                 scene->playIndex);
+                 scene->performance().playIndex);
     return 1;
 }
 

@@ -96,12 +96,13 @@ int runTimeline(const std::vector<std::string>& args) {
             return 1;
         }
     }
-    const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
+    const SongBook* last =
+        scene->performance().notes()->at<SongBook>(scene->performance().notes()->count() - 1);
     // The run covers the song's time at its rate plus one frame per note (a
     // chord strikes one note a frame), and stops at once past six hours.
     constexpr double kMaxSeconds = 6 * 3600.0;
     double songSeconds = static_cast<double>(last->endTime);
-    long strikesToCome = static_cast<long>(scene->notes->count());
+    long strikesToCome = static_cast<long>(scene->performance().notes()->count());
     if (scene->practice().isLooping()) {
         const Passage& p = scene->practice().passages()[static_cast<size_t>(loop)];
         songSeconds = static_cast<double>(p.endTime - p.startTime) * passes;
@@ -132,14 +133,15 @@ int runTimeline(const std::vector<std::string>& args) {
                 ++passesDone;
             if (!pipa::tools::parsePlaySimple(call, sample, wheel))
                 continue;
-            const int index = scene->soundingIndex;
-            const int noteIndex = scene->playIndex - 1;
-            const SongBook* note = scene->notes->at<SongBook>(static_cast<size_t>(noteIndex));
+            const int index = scene->performance().soundingIndex;
+            const int noteIndex = scene->performance().playIndex - 1;
+            const SongBook* note =
+                scene->performance().notes()->at<SongBook>(static_cast<size_t>(noteIndex));
             std::printf(
                 "{\"frame\": %ld, \"clock\": %s, \"note\": %d, \"key\": %d, \"index\": %d, "
                 "\"string\": %d, "
                 "\"fret\": %d, \"sample\": %d, \"wheel\": %s}\n",
-                frame, pipa::tools::jsonFloat(scene->playClock).c_str(), noteIndex,
+                frame, pipa::tools::jsonFloat(scene->performance().playClock).c_str(), noteIndex,
                 note != nullptr ? note->key : -1, index,
                 pressIndexString(PipaView::Extended, index),
                 pressIndexFret(PipaView::Extended, index), sample, wheel ? "true" : "false");

@@ -4,6 +4,7 @@
 #include "core/play/main_play_scene.h"
 #include "core/play/string_shake.h"
 #include "core/play/string_sprites.h"
+#include "core/play/view/pipa_view_spec.h"
 
 #include "core/score/pipa_placement.h"
 #include "core/score/pipa_strings.h"
@@ -11,26 +12,8 @@
 
 namespace {
 
-const float kHalfStringX[MainPlayScene::kStrings] = {-120, -35, 51, 138};
+const PipaViewSpec& kView = PipaViewSpec::half();
 const float kHalfYOffset = -10.5f;
-
-float halfSegmentHeight(int p, float edge) {
-    if (p == 0)
-        return edge + 36.0f;
-    if (p <= 5)
-        return 24.0f;
-    if (p == 6)
-        return 36.0f;
-    if (p <= 11)
-        return 28.0f;
-    if (p <= 28)
-        return 22.0f;
-    return 103.0f;
-}
-
-bool validString(int s) {
-    return s >= 0 && s < MainPlayScene::kStrings;
-}
 
 }  // namespace
 
@@ -68,13 +51,13 @@ void MainPlayScene::addPipaHalfLayer() {
         layer->addChild(spark, kTagWheelSpark, kTagWheelSpark);
     }
 
-    for (int i = 0; i < kStrings * kHalfSegments; ++i) {
-        const int s = i / kHalfSegments;
-        const int p = i % kHalfSegments;
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
+        const int s = kView.stringOf(i);
+        const int p = kView.codeOf(i);
         float top = H + kHalfYOffset + 36 + E;
-        for (int q = 0; q < p; ++q) top -= halfSegmentHeight(q, E);
-        const float h = halfSegmentHeight(p, E);
-        const float x = W / 2 + kHalfStringX[s];
+        for (int q = 0; q < p; ++q) top -= kView.segmentHeight(q, E);
+        const float h = kView.segmentHeight(p, E);
+        const float x = W / 2 + kView.stringX[s];
 
         stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
@@ -87,52 +70,46 @@ void MainPlayScene::addPipaHalfLayer() {
         layer->addChild(glyph, 400, kTagGlyphBase + i);
         halfNoteGlyphs->addObject(glyph);
     }
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
         if (cap == nullptr)
             continue;
         cap->setAnchorPoint(stage::Vec2(0.5f, 0));
-        cap->setPosition(W / 2 + kHalfStringX[s] - 1, H + kHalfYOffset - 775.5f);
+        cap->setPosition(W / 2 + kView.stringX[s] - 1, H + kHalfYOffset - 775.5f);
         layer->addChild(cap, 200, kTagStringCapBase + s);
     }
 }
 
-int MainPlayScene::halfPressIdxWithNote(int key) {
-    PipaPlacement placement{soundingIndex, handPosition};
-    int index = placement.extendedIndex(key);
-    handPosition = placement.handPosition;
-    return index;
-}
-
 void MainPlayScene::showHalfPressTip(int s, int c) {
-    if (!validString(s) || c < 0 || c >= kHalfSegments)
+    if (!kView.validString(s) || !kView.validCode(c))
         return;
     const int g = codeFret(PipaView::Extended, c);
-    setGlyph(halfNoteGlyphs, kHalfSegments * s + g, halfOpenNotes[s] + g, true, false);
-    if (c != 29)
-        tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + c,
+    setGlyph(halfNoteGlyphs, kView.pressIndex(s, g), halfOpenNotes[s] + g, true, false);
+    if (c != kView.openSegment)
+        tintSegments(halfStringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, c),
                      stage::Color3B::gray());
     halfPressedSegment[s] = c;
 }
 
 void MainPlayScene::hideHalfPressTip(int s) {
-    if (!validString(s))
+    if (!kView.validString(s))
         return;
     const int g = codeFret(PipaView::Extended, halfPressedSegment[s]);
     if (auto* glyph =
-            halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + g))) {
+            halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kView.pressIndex(s, g)))) {
         glyph->setVisible(false);
     }
     halfPressedSegment[s] = -1;
 }
 
 void MainPlayScene::startHalfStringShake(int s, int c) {
-    if (!validString(s) || c < 0 || c >= kHalfSegments)
+    if (!kView.validString(s) || !kView.validCode(c))
         return;
     const int f = codeFret(PipaView::Extended, c);
-    if (f <= 28) {
-        shakeSegments(halfStringSegments, kHalfSegments * s + f, kHalfSegments * s + 28,
-                      visibleSize.width / 2 + kHalfStringX[s],
+    if (f <= kView.lastShakingSegment) {
+        shakeSegments(halfStringSegments, kView.pressIndex(s, f),
+                      kView.pressIndex(s, kView.lastShakingSegment),
+                      visibleSize.width / 2 + kView.stringX[s],
                       [this](stage::Node* node) { finishedHalfAction(node); });
     }
     halfShakingSegment[s] = c;
@@ -141,22 +118,23 @@ void MainPlayScene::startHalfStringShake(int s, int c) {
 void MainPlayScene::finishedHalfAction(stage::Node* node) {
     if (node == nullptr)
         return;
-    stopHalfStringShake((node->getTag() - kTagSegmentBase) / kHalfSegments);
+    stopHalfStringShake(kView.stringOf(node->getTag() - kTagSegmentBase));
 }
 
 void MainPlayScene::stopHalfStringShake(int s) {
-    if (!validString(s))
+    if (!kView.validString(s))
         return;
     const int b = halfShakingSegment[s];
     if (b >= 0) {
-        if (b != 29)
-            tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + b,
+        if (b != kView.openSegment)
+            tintSegments(halfStringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, b),
                          stage::Color3B::white());
         const int first = codeFret(PipaView::Extended, b);
-        settleSegments(halfStringSegments, kHalfSegments * s + first, kHalfSegments * s + 28,
-                       visibleSize.width / 2 + kHalfStringX[s]);
-        if (auto* glyph =
-                halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + first))) {
+        settleSegments(halfStringSegments, kView.pressIndex(s, first),
+                       kView.pressIndex(s, kView.lastShakingSegment),
+                       visibleSize.width / 2 + kView.stringX[s]);
+        if (auto* glyph = halfNoteGlyphs->at<stage::Sprite>(
+                static_cast<size_t>(kView.pressIndex(s, first)))) {
             glyph->setVisible(false);
         }
     }

@@ -83,7 +83,7 @@ void MainPlayScene::addAdsPicBtn() {
     if (stage::Sprite* frame = stage::Sprite::create("bg_ad.png")) {
         frame->setAnchorPoint(stage::Vec2(0, 1));
         frame->setPosition(corner.x + kAdFrameGap, corner.y - kAdFrameGap);
-        frame->setVisible(sceneMode == kModeHome);
+        frame->setVisible(performance_.mode == SceneMode::Home);
         addChild(frame, kTagAdFrame, kTagAdFrame);
         stage::keepInside(frame, screen);
     }
@@ -215,7 +215,7 @@ void MainPlayScene::exitViewStaff() {
 }
 
 void MainPlayScene::onBackKey() {
-    if (sceneMode != kModeHome) {
+    if (performance_.mode != SceneMode::Home) {
         finishTouched(true);
         return;
     }
@@ -229,11 +229,11 @@ void MainPlayScene::onBackKey() {
 }
 
 void MainPlayScene::finishTouched(bool withClose) {
-    // Pausing clears isAutoPlaying; closing the dialog must still know it ran.
+    // Pausing clears performance_.isAutoPlaying; closing the dialog must still know it ran.
     // A dialog opened over an older one (the back key again) finds the
     // demonstration already paused by the first: what ran before that one counts.
     const bool overOlderDialog = getChildByTag(kTagExitDialog) != nullptr;
-    playingBeforeDialog = isAutoPlaying || (overOlderDialog && playingBeforeDialog);
+    playingBeforeDialog = performance_.isAutoPlaying || (overOlderDialog && playingBeforeDialog);
     pauseAutoPlay();
     removeChildByTag(kTagExitDialog, true);
     ExitDialog* dialog = ExitDialog::create();
@@ -246,7 +246,8 @@ void MainPlayScene::finishTouched(bool withClose) {
                                             static_cast<int>(practice_.passages().size()), withClose);
     } else {
         dialog->addUIExitConfirmWithTitle(
-            sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
+            performance_.mode == SceneMode::Practice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？",
+            withClose);
     }
     addChild(dialog, kTagExitDialog, kTagExitDialog);
 }
@@ -254,9 +255,10 @@ void MainPlayScene::finishTouched(bool withClose) {
 void MainPlayScene::onCloseDialog() {
     // The dialog is only open over a song: its strings keep the song's key.
     refreshNoteNums(noteNamesKey());
-    if (sceneMode == kModeListening && playingBeforeDialog && playIndex < noteCount()) {
+    if (performance_.mode == SceneMode::Listening && playingBeforeDialog &&
+        performance_.playIndex < performance_.noteCount()) {
         setPlayToggleIndex(1);
-        isAutoPlaying = true;
+        performance_.isAutoPlaying = true;
         scheduleTimer(0.016f);
     }
     playingBeforeDialog = false;
@@ -267,17 +269,19 @@ void MainPlayScene::onRestart() {
         setPassageLoop(practice_.loopPassage());  // the passage from its start
         return;
     }
-    if (sceneMode == kModePractice) {
-        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+    if (performance_.mode == SceneMode::Practice) {
+        if (performance_.soundingIndex >= 0 &&
+            performance_.soundingIndex < static_cast<int>(pressSparks->count())) {
+            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+                ->setVisible(false);
         }
         startPractice();
-    } else if (sceneMode == kModeListening) {
-        playClock = -1.0f;
-        playIndex = 0;
-        soundingIndex = -1;
-        handPosition = 0;
-        isAutoPlaying = true;
+    } else if (performance_.mode == SceneMode::Listening) {
+        performance_.playClock = -1.0f;
+        performance_.playIndex = 0;
+        performance_.soundingIndex = -1;
+        performance_.handPosition = 0;
+        performance_.isAutoPlaying = true;
         setPlayToggleIndex(1);
         scheduleTimer(0.016f);
     }
@@ -294,24 +298,26 @@ void MainPlayScene::onSegment(int step) {
 void MainPlayScene::onExitConfirm() {
     for (int& segment : pressedSegment) segment = -1;
     PlatformUtils* platform = PlatformUtils::getInstance();
-    if (sceneMode == kModePractice) {
-        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+    if (performance_.mode == SceneMode::Practice) {
+        if (performance_.soundingIndex >= 0 &&
+            performance_.soundingIndex < static_cast<int>(pressSparks->count())) {
+            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+                ->setVisible(false);
         }
         if (stage::Node* wheel = getChildByTag(kTagSkillWheel))
             wheel->setColor(stage::Color3B::white());
         if (stage::Node* spark = getChildByTag(kTagWheelSpark))
             spark->setVisible(false);
-        isAutoPlaying = false;
-        playClock = -1.0f;
-        playIndex = 0;
-        soundingIndex = -1;
-        handPosition = 0;
+        performance_.isAutoPlaying = false;
+        performance_.playClock = -1.0f;
+        performance_.playIndex = 0;
+        performance_.soundingIndex = -1;
+        performance_.handPosition = 0;
         if (practice_.isLooping())
             rewindToPassage();  // listening goes on with the passage
-        sceneMode = kModeListening;
+        performance_.mode = SceneMode::Listening;
         changeUI();
-    } else if (sceneMode == kModeListening) {
+    } else if (performance_.mode == SceneMode::Listening) {
         for (int& segment : halfPressedSegment) segment = -1;
         platform->cancelSimpleRecommendPW();
         if (stage::Node* menu = getChildByTag(kTagPlayMenu)) {
@@ -320,7 +326,7 @@ void MainPlayScene::onExitConfirm() {
                 fold->setSelectedIndex(0);
             }
         }
-        sceneMode = kModeHome;
+        performance_.mode = SceneMode::Home;
         practice_.stopLooping();
         changeUI();
         forgetStaffView();

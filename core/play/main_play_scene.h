@@ -8,8 +8,10 @@
 #include "core/app/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/model/song_choice.h"
 #include "core/play/model/passage_practice.h"
+#include "core/play/model/performance.h"
+#include "core/play/model/song_choice.h"
+#include "core/play/view/pipa_view_spec.h"
 #include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"
@@ -37,11 +39,6 @@ class MainPlayScene : public stage::Scene,
                       public ExitDialogDelegate,
                       public StaffViewLayerDelegate {
 public:
-    // Scene modes.
-    static constexpr int kModeHome = 0;
-    static constexpr int kModeListening = 1;
-    static constexpr int kModePractice = 2;
-
     // Tags of the scene's children (a node's tag is usually its draw order).
     static constexpr int kTagBackground = 1;
     static constexpr int kTagMainLayer = 2;
@@ -74,10 +71,6 @@ public:
 
     // The per-frame wait for the technique samples before a downloaded song starts.
     static constexpr const char* kSongSamplesCheck = "isSoundsZitherSubsequentLoaded";
-
-    static constexpr int kMainSegments = 13;
-    static constexpr int kHalfSegments = 30;
-    static constexpr int kStrings = 4;
 
     static MainPlayScene* createScene();
     static MainPlayScene* create();
@@ -118,7 +111,7 @@ public:
     void addPipaHalfLayer();
 
     // Performance loop
-    void notesAutoPlay(stage::Array* list);
+    void notesAutoPlay(const stage::Array* list);
     void onTimer(float dt);
     void startPlay(stage::Ref* sender);
     void pauseAutoPlay(float dt = 0.0f);
@@ -150,10 +143,8 @@ public:
     void startStringShake(int string, int code);
     void stopStringShake(int string);
     void finishedAction(stage::Node* node);
-    int pressIdxWithNote(int key);
 
     // Half-pipa layer (extended view)
-    int halfPressIdxWithNote(int key);
     void showHalfPressTip(int string, int code);
     void hideHalfPressTip(int string);
     void startHalfStringShake(int string, int code);
@@ -188,6 +179,13 @@ public:
     // A step that is not positive turns the trainer off.
     void setSpeedTrainer(float start, float step, float target);
     const PassagePractice& practice() const { return practice_; }
+    const Performance& performance() const { return performance_; }
+    // Set-up for the tools, benchmarks and tests that play a song of their own:
+    // the song's notes become these records; the mode changes and the screen
+    // shows it; the performance stands at a note without playing it.
+    void setSongNotes(const stage::Array* records) { performance_.setNotes(records); }
+    void showMode(SceneMode mode);
+    void seekTo(int noteIndex) { performance_.playIndex = noteIndex; }
     // While a passage loops, its number and the rate beside the exit button of
     // the mode ("第2段 · 速度 60%"); hidden otherwise. Called whenever the
     // passage, the rate or the mode changes.
@@ -200,30 +198,19 @@ public:
     // The column of library, video and shop buttons in world coordinates: the
     // home ad sits under it.
     stage::Rect homeColumn;
-    int sceneMode = kModeHome;
     int currentTuning = 0;
-    bool isAutoPlaying = false;
     bool noviceNo = false;
-    int openNotes[kStrings] = {0, 0, 0, 0};
-    int halfOpenNotes[kStrings] = {0, 0, 0, 0};
-    int shakingSegment[kStrings] = {-1, -1, -1, -1};
-    int halfShakingSegment[kStrings] = {-1, -1, -1, -1};
-    int pressedSegment[kStrings] = {-1, -1, -1, -1};
-    int halfPressedSegment[kStrings] = {-1, -1, -1, -1};
+    int openNotes[PipaViewSpec::kStrings] = {0, 0, 0, 0};
+    int halfOpenNotes[PipaViewSpec::kStrings] = {0, 0, 0, 0};
+    int shakingSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
+    int halfShakingSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
+    int pressedSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
+    int halfPressedSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
     stage::Array* stringSegments = nullptr;
     stage::Array* noteGlyphs = nullptr;
     stage::Array* pressSparks = nullptr;
     stage::Array* halfStringSegments = nullptr;
     stage::Array* halfNoteGlyphs = nullptr;
-
-    stage::Array* notes = nullptr;  // SongBook records of the loaded song
-    // The key the loaded song's notes are named in, from its first note (a PipaKeySig).
-    int songKeySig = 0;
-    int playIndex = 0;
-    int soundingIndex = -1;
-    int handPosition = 0;
-    float playClock = -1.0f;
-    bool wheelFingerLit = false;
 
     stage::Array* activeTouches = nullptr;
     bool wheelButtonHeld = false;
@@ -254,6 +241,7 @@ public:
     int64_t (*wallClockSeconds)() = nullptr;
 
 private:
+    Performance performance_;
     PassagePractice practice_;
 
     // The end of what is played: the looped passage's, or the song's.
@@ -265,12 +253,13 @@ private:
     // Starts the looped passage again from its first note.
     void rewindToPassage();
     void scheduleTimer(float interval);
+    // The demonstration strikes a note on the extended view, or silences one.
     void strikeHalfNote(SongBook* note);
+    void showHalfStrike(int extendedIndex, bool wheel);
     void silenceStruckNote();
+    void silenceHalfNote(int extendedIndex);
     void setHalfWheelLit(bool lit);
     void setPlayToggleIndex(int index);
-    SongBook* noteAt(int index) const;
-    int noteCount() const;
     stage::Node* mainLayer() const;
     stage::Node* halfLayer() const;
     stage::Sprite* segmentSprite(stage::Array* list, int index) const;

@@ -27,9 +27,9 @@ stage::Node* firstChild(const stage::Node* node) {
 
 stage::Node* MainPlayScene::visibleExitButton() const {
     // The exit item comes first in the play menu and is the practice-exit menu's only one.
-    if (sceneMode == kModeListening)
+    if (performance_.mode == SceneMode::Listening)
         return firstChild(getChildByTag(kTagPlayMenu));
-    if (sceneMode == kModePractice) {
+    if (performance_.mode == SceneMode::Practice) {
         stage::Node* layer = mainLayer();
         return firstChild(layer != nullptr ? layer->getChildByTag(kTagPracticeExitMenu) : nullptr);
     }

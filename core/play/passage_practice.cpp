@@ -26,40 +26,43 @@ void MainPlayScene::setSpeedTrainer(float start, float step, float target) {
 
 void MainPlayScene::setPassageLoop(int passage) {
     const bool looping = practice_.setLoop(
-        notes, shownSong ? shownSong->segment : chosenSong.segment, passage);
+        performance_.notes(), shownSong ? shownSong->segment : chosenSong.segment, passage);
     refreshPassageBadge();
     if (!looping)
         return;
-    if (sceneMode == kModeListening) {
-        if (soundingIndex >= 0)
+    if (performance_.mode == SceneMode::Listening) {
+        if (performance_.soundingIndex >= 0)
             silenceStruckNote();
         rewindToPassage();
-        isAutoPlaying = true;
+        performance_.isAutoPlaying = true;
         setPlayToggleIndex(1);
         scheduleTimer(0.0f);
-    } else if (sceneMode == kModePractice) {
-        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count()))
-            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
-        playIndex = practice_.loop().firstNote;
+    } else if (performance_.mode == SceneMode::Practice) {
+        if (performance_.soundingIndex >= 0 &&
+            performance_.soundingIndex < static_cast<int>(pressSparks->count()))
+            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+                ->setVisible(false);
+        performance_.playIndex = practice_.loop().firstNote;
         tipNoteToPress();
     }
 }
 
 int MainPlayScene::playEndIndex() const {
-    return practice_.playEnd(noteCount());
+    return practice_.playEnd(performance_.noteCount());
 }
 
 void MainPlayScene::rewindToPassage() {
     const Passage& p = practice_.loop();
-    playIndex = p.firstNote;
+    performance_.playIndex = p.firstNote;
     // The first note strikes in the next frame, when the clock moves past it.
-    playClock = p.startTime;
-    soundingIndex = -1;
-    handPosition = 0;
+    performance_.playClock = p.startTime;
+    performance_.soundingIndex = -1;
+    performance_.handPosition = 0;
 }
 
 void MainPlayScene::passageDone() {
-    const PassagePractice::PassEnd end = practice_.passDone(sceneMode == kModePractice);
+    const PassagePractice::PassEnd end =
+        practice_.passDone(performance_.mode == SceneMode::Practice);
     if (end.rateRose) {
         applyPlaybackRate();
         char toast[32];

@@ -6,6 +6,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_sprites.h"
+#include "core/play/view/pipa_view_spec.h"
 #include "core/staff/staff_view_layer.h"
 
 #include "core/audio/pipa_audio_engine.h"
@@ -25,18 +26,7 @@ MainPlayScene* currentPlayScene = nullptr;
 
 namespace {
 
-// x offsets of the four main strings from the screen's centre line.
-const float kStringX[MainPlayScene::kStrings] = {24, 110, 195, 283};
-
-float segmentHeight(int p, float edge) {
-    if (p == 0)
-        return edge + 99.0f;
-    if (p <= 2)
-        return 99.0f;
-    if (p <= 11)
-        return 90.2f;
-    return 149.0f;
-}
+const PipaViewSpec& kView = PipaViewSpec::main();
 
 // The exit button's place in the play menu, as a share of the screen's width.
 // No button of the row is wider than twice that share, so that on a screen
@@ -81,7 +71,7 @@ bool MainPlayScene::init() {
     noviceNo = platform->isNoviceNo();
 
     currentTuning = clampTuning(platform->getCurrentTuning());
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         openNotes[s] = kMainOpenNotes[currentTuning][s];
         halfOpenNotes[s] = kHalfOpenNotes[currentTuning][s];
         shakingSegment[s] = halfShakingSegment[s] = pressedSegment[s] = halfPressedSegment[s] = -1;
@@ -93,7 +83,6 @@ bool MainPlayScene::init() {
     halfStringSegments = retainedArray();
     halfNoteGlyphs = retainedArray();
     activeTouches = retainedArray();
-    notes = retainedArray();
 
     addElement();
     addPipaHalfLayer();
@@ -148,7 +137,7 @@ MainPlayScene::~MainPlayScene() {
         staffViewLayer->setStaffViewLayerDelegate(nullptr);
     staffViewLayer = nullptr;
     for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
-                                &halfNoteGlyphs, &activeTouches, &notes}) {
+                                &halfNoteGlyphs, &activeTouches}) {
         if (*list != nullptr)
             (*list)->removeAllObjects();
         stage::safeRelease(*list);
@@ -315,13 +304,13 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
     const float W = visibleSize.width;
     const float H = visibleSize.height;
     const float E = edgeTB;
-    for (int i = 0; i < kStrings * kMainSegments; ++i) {
-        const int s = i / kMainSegments;
-        const int p = i % kMainSegments;
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
+        const int s = kView.stringOf(i);
+        const int p = kView.codeOf(i);
         float top = H + 33 + E;
-        for (int q = 0; q < p; ++q) top -= segmentHeight(q, E);
-        const float h = segmentHeight(p, E);
-        const float x = W / 2 + kStringX[s];
+        for (int q = 0; q < p; ++q) top -= kView.segmentHeight(q, E);
+        const float h = kView.segmentHeight(p, E);
+        const float x = W / 2 + kView.stringX[s];
 
         stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
@@ -343,12 +332,13 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
         pressSparks->addObject(spark);
         setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
     }
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
         if (cap == nullptr)
             continue;
         cap->setAnchorPoint(stage::Vec2(0.5f, 0));
-        cap->setPosition(s < 3 ? W / 2 + kStringX[s] - 1 : W / 2 + 283 - 3, H - 66 - 1170);
+        cap->setPosition(s < 3 ? W / 2 + kView.stringX[s] - 1 : W / 2 + kView.stringX[3] - 3,
+                         H - 66 - 1170);
         layer->addChild(cap, 200, kTagStringCapBase + s);
     }
 }

@@ -56,7 +56,7 @@ void MainPlayScene::loadSong() {
     // Nor does a late favourite reply about the previous song mark this one.
     delete favoriteRequest;
     favoriteRequest = nullptr;
-    sceneMode = kModeListening;
+    performance_.mode = SceneMode::Listening;
     showLoading();
     changeUI();
     getStaff();
@@ -120,15 +120,9 @@ void MainPlayScene::onSongSelected(const SongChoice& song, const std::string& pa
     MusicXMLParser* reader = MusicXMLParser::getInstance();
     bool read = reader->isXMLAvailable(path);
     if (read) {
-        stage::Array* list = stage::Array::create();
-        read = reader->getNotesFromMusicXML(path, list);
-        if (read) {
-            list->retain();
-            if (notes != nullptr)
-                notes->removeAllObjects();
-            stage::safeRelease(notes);
-            notes = list;
-        }
+        read = performance_.readNotes([reader, &path](stage::Array* list) {
+            return reader->getNotesFromMusicXML(path, list);
+        });
     }
     if (!read) {
         PlatformUtils::getInstance()->showToast(kLoadFailed);
@@ -139,7 +133,7 @@ void MainPlayScene::onSongSelected(const SongChoice& song, const std::string& pa
 
     shownSong = song;
 
-    if (sceneMode == kModeListening && staffViewLayer != nullptr) {
+    if (performance_.mode == SceneMode::Listening && staffViewLayer != nullptr) {
         // Course songs and songs without an id have no favourite toggle.
         const bool show = song.offersFavorite();
         staffViewLayer->handleCollection(show, show ? song.favorite : 0);
@@ -148,13 +142,13 @@ void MainPlayScene::onSongSelected(const SongChoice& song, const std::string& pa
         (reader->getMinNote() < kPracticeLowestKey || reader->getMaxNote() > kPracticeHighestKey)) {
         staffViewLayer->hidePracticeBtn();
     }
-    notesAutoPlay(notes);
+    notesAutoPlay(performance_.notes());
     if (song.serverSongId() > 0)
         PlatformUtils::getInstance()->handleSimpleRecommendPW("SONG", song.serverSongId());
 }
 
 void MainPlayScene::endSongViewAfterFailure() {
-    sceneMode = kModeHome;
+    performance_.mode = SceneMode::Home;
     changeUI();
     PlatformUtils::getInstance()->cancelSimpleRecommendPW();
     tellHostSongViewEnded();

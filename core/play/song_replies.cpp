@@ -116,11 +116,11 @@ void MainPlayScene::onStaffViewBtn(int button) {
     if (button == kPracticeButton) {
         // Whatever the demonstration was doing, it stops for good: practice
         // starts from the first note.
-        if (isAutoPlaying)
+        if (performance_.isAutoPlaying)
             pauseAutoPlay();
         pauseAutoPlay();
-        isAutoPlaying = false;
-        sceneMode = kModePractice;
+        performance_.isAutoPlaying = false;
+        performance_.mode = SceneMode::Practice;
         changeUI();
         startPractice();
     } else if (button == kFavouriteToggle) {

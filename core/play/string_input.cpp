@@ -5,6 +5,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_shake.h"
+#include "core/play/view/pipa_view_spec.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/score/pipa_placement.h"
@@ -15,15 +16,10 @@
 
 namespace {
 
-const float kStringX[MainPlayScene::kStrings] = {24, 110, 195, 283};
-const char* const kWheelFinger = "WheelFinger";
+const PipaViewSpec& kView = PipaViewSpec::main();
 // A finger a little beside a string still plays it.
 constexpr float kHitBoxLeftMargin = 28.0f;
 constexpr float kHitBoxWidth = 60.0f;
-
-bool validString(int s) {
-    return s >= 0 && s < MainPlayScene::kStrings;
-}
 
 }  // namespace
 
@@ -53,13 +49,13 @@ void MainPlayScene::onTouchesCancelled(const std::vector<stage::Touch*>& touches
 }
 
 int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
-    if (sceneMode == kModeListening)
+    if (performance_.mode == SceneMode::Listening)
         return -1;
     stage::Node* layer = mainLayer();
     if (layer == nullptr)
         return -1;
     const stage::Vec2 local = layer->convertToNodeSpace(point);
-    for (int i = 0; i < kStrings * kMainSegments; ++i) {
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
         auto* segment = stringSegments->at<stage::Node>(static_cast<size_t>(i));
         if (segment == nullptr)
             continue;
@@ -73,29 +69,29 @@ int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
 }
 
 void MainPlayScene::checkStringSel() {
-    int selection[kStrings] = {-1, -1, -1, -1};
+    int selection[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
     for (stage::Ref* object : *activeTouches) {
         const int i = whichLightTappingOnPoint(static_cast<stage::Touch*>(object)->getLocation());
         if (i < 0)
             continue;
-        const int s = i / kMainSegments;
-        selection[s] = std::max(selection[s], i % kMainSegments);
+        const int s = kView.stringOf(i);
+        selection[s] = std::max(selection[s], kView.codeOf(i));
     }
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         if (selection[s] == pressedSegment[s])
             continue;
         if (pressedSegment[s] >= 0)
-            cancelPressString(kMainSegments * s + pressedSegment[s]);
+            cancelPressString(kView.pressIndex(s, pressedSegment[s]));
         if (selection[s] >= 0)
-            pressString(kMainSegments * s + selection[s]);
+            pressString(kView.pressIndex(s, selection[s]));
     }
 }
 
 void MainPlayScene::pressString(int index) {
-    if (index < 0 || index >= kStrings * kMainSegments)
+    if (index < 0 || index >= kView.pressIndexCount())
         return;
-    const int s = index / kMainSegments;
-    const int p = index % kMainSegments;
+    const int s = kView.stringOf(index);
+    const int p = kView.codeOf(index);
     if (p < pressedSegment[s])
         return;
     if (pressedSegment[s] >= 0)
@@ -106,24 +102,25 @@ void MainPlayScene::pressString(int index) {
     }
     showPressTip(s, p);
     if (wheelButtonHeld) {
-        PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f, 2);
+        PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f,
+                                                     static_cast<int>(SoundType::WheelFinger));
         startStringShake(s, p);
     }
 }
 
 void MainPlayScene::cancelPressString(int index) {
-    if (index < 0 || index >= kStrings * kMainSegments)
+    if (index < 0 || index >= kView.pressIndexCount())
         return;
-    const int s = index / kMainSegments;
-    const int p = index % kMainSegments;
+    const int s = kView.stringOf(index);
+    const int p = kView.codeOf(index);
     if (p < pressedSegment[s])
         return;
     if (pressedSegment[s] >= 0)
         hidePressTip(s);
     if (shakingSegment[s] >= 0)
         stopStringShake(s);
-    const bool practising = sceneMode == kModePractice;
-    const bool expected = practising && index == soundingIndex;
+    const bool practising = performance_.mode == SceneMode::Practice;
+    const bool expected = practising && index == performance_.soundingIndex;
     if (practising && !expected)
         practice_.markMistake();
     if (wheelButtonHeld) {
@@ -131,10 +128,11 @@ void MainPlayScene::cancelPressString(int index) {
     } else {
         startStringShake(s, p);
         if (!practising || expected)
-            PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f, 0);
+            PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f,
+                                                         static_cast<int>(SoundType::Pluck));
     }
     if (expected) {
-        ++playIndex;
+        ++performance_.playIndex;
         tipNoteToPress();
     }
 }
@@ -151,9 +149,10 @@ void MainPlayScene::checkLunzhiSel() {
     }
     if (button != nullptr)
         button->setColor(wheelButtonHeld ? stage::Color3B::gray() : stage::Color3B::white());
-    if (sceneMode == kModePractice && noteCount() > 0) {
-        const SongBook* note = noteAt(std::min(playIndex, noteCount() - 1));
-        if (note->technique == kWheelFinger)
+    if (performance_.mode == SceneMode::Practice && performance_.noteCount() > 0) {
+        const SongBook* note =
+            performance_.noteAt(std::min(performance_.playIndex, performance_.noteCount() - 1));
+        if (techniqueOf(note->technique) == Technique::WheelFinger)
             return;  // the spark is the practice tip
     }
     if (stage::Node* spark = getChildByTag(kTagWheelSpark))
@@ -161,24 +160,24 @@ void MainPlayScene::checkLunzhiSel() {
 }
 
 void MainPlayScene::showPressTip(int s, int p) {
-    if (!validString(s) || p < 0 || p >= kMainSegments)
+    if (!kView.validString(s) || !kView.validCode(p))
         return;
-    if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(kMainSegments * s + p)))
+    if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(kView.pressIndex(s, p))))
         spark->setVisible(true);
-    if (p != 12)
-        tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + p,
+    if (p != kView.openSegment)
+        tintSegments(stringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, p),
                      stage::Color3B::gray());
     const int g = codeFret(PipaView::Main, p);
-    setGlyph(noteGlyphs, kMainSegments * s + g, openNotes[s] + g, true, false);
+    setGlyph(noteGlyphs, kView.pressIndex(s, g), openNotes[s] + g, true, false);
     pressedSegment[s] = p;
 }
 
 void MainPlayScene::hidePressTip(int s) {
-    if (!validString(s))
+    if (!kView.validString(s))
         return;
     if (pressedSegment[s] >= 0) {
         if (auto* spark = pressSparks->at<stage::Node>(
-                static_cast<size_t>(kMainSegments * s + pressedSegment[s]))) {
+                static_cast<size_t>(kView.pressIndex(s, pressedSegment[s])))) {
             spark->setVisible(false);
         }
     }
@@ -186,11 +185,12 @@ void MainPlayScene::hidePressTip(int s) {
 }
 
 void MainPlayScene::startStringShake(int s, int p) {
-    if (!validString(s) || p < 0 || p >= kMainSegments)
+    if (!kView.validString(s) || !kView.validCode(p))
         return;
     const int f = codeFret(PipaView::Main, p);
-    shakeSegments(stringSegments, kMainSegments * s + f, kMainSegments * s + 12,
-                  visibleSize.width / 2 + kStringX[s],
+    shakeSegments(stringSegments, kView.pressIndex(s, f),
+                  kView.pressIndex(s, kView.lastShakingSegment),
+                  visibleSize.width / 2 + kView.stringX[s],
                   [this](stage::Node* node) { finishedAction(node); });
     shakingSegment[s] = p;
 }
@@ -198,29 +198,23 @@ void MainPlayScene::startStringShake(int s, int p) {
 void MainPlayScene::finishedAction(stage::Node* node) {
     if (node == nullptr)
         return;
-    stopStringShake((node->getTag() - kTagSegmentBase) / kMainSegments);
+    stopStringShake(kView.stringOf(node->getTag() - kTagSegmentBase));
 }
 
 void MainPlayScene::stopStringShake(int s) {
-    if (!validString(s))
+    if (!kView.validString(s))
         return;
     const int b = shakingSegment[s];
     if (b >= 0) {
-        if (b != 12)
-            tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + b,
+        if (b != kView.openSegment)
+            tintSegments(stringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, b),
                          stage::Color3B::white());
         const int g = codeFret(PipaView::Main, b);
-        settleSegments(stringSegments, kMainSegments * s + g, kMainSegments * s + 12,
-                       visibleSize.width / 2 + kStringX[s]);
+        settleSegments(stringSegments, kView.pressIndex(s, g),
+                       kView.pressIndex(s, kView.lastShakingSegment),
+                       visibleSize.width / 2 + kView.stringX[s]);
         const int n = openNotes[s] + g;
-        setGlyph(noteGlyphs, kMainSegments * s + g, n, noviceNo && !isSharpGlyph(n), true);
+        setGlyph(noteGlyphs, kView.pressIndex(s, g), n, noviceNo && !isSharpGlyph(n), true);
     }
     shakingSegment[s] = -1;
-}
-
-int MainPlayScene::pressIdxWithNote(int key) {
-    PipaPlacement placement{soundingIndex, handPosition};
-    int index = placement.mainIndex(key);
-    handPosition = placement.handPosition;
-    return index;
 }

@@ -12,7 +12,7 @@ TEST_F(HalfPipa, OpenStringShowsItsBottomGlyphAndShakesTheWholeString) {
     addNote(45, 0.0f, 2.0f);
     listen();
     frames(62);
-    EXPECT_EQ(scene->soundingIndex, 29);
+    EXPECT_EQ(scene->performance().soundingIndex, 29);
     EXPECT_TRUE(halfGlyph(0)->isVisible());
     for (int p = 0; p < 30; ++p) {
         EXPECT_EQ(halfSegment(p)->getColor(), stage::Color3B::white()) << p;
@@ -62,7 +62,7 @@ TEST_F(HalfPipa, NothingLoadedOrNothingPlayableNeverCrashes) {
     scene->startPractice();  // no notes: practice ends at once
     listen();
     frames(3);
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->performance().isAutoPlaying);
     for (int key : {-1, 0, 20, 44, 87, 200}) addNote(key, 0.0f, 0.1f);
     listen();
     frames(120);

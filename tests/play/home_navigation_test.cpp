@@ -170,7 +170,7 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
         SCOPED_TRACE(c.name);
         listen();
         frame();
-        ASSERT_TRUE(scene->isAutoPlaying);
+        ASSERT_TRUE(scene->performance().isAutoPlaying);
         scene->adLink = c.adLink;
         host->script("getIsInReview", c.review ? "true" : "false");
         // Listening hides the home menu: shown, it tells whether the screen was switched.
@@ -179,7 +179,7 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
 
         std::invoke(c.operation, scene);
         EXPECT_EQ(joined(host->calls()), c.calls);
-        EXPECT_EQ(scene->isAutoPlaying, !c.stopsTheDemonstration);
+        EXPECT_EQ(scene->performance().isAutoPlaying, !c.stopsTheDemonstration);
         EXPECT_EQ(scene->isScheduled("onTimer"), !c.stopsTheDemonstration);
         EXPECT_EQ(homeMenu->isVisible(), !c.changesUI);
     }
@@ -245,8 +245,7 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         scene->chosenSong.courseId = course;
         addNote(60, 0.0f, 0.5f);
         addNote(62, 4.0f, 0.5f);
-        scene->sceneMode = MainPlayScene::kModePractice;
-        scene->changeUI();
+        scene->showMode(SceneMode::Practice);
         scene->startPractice();
         scene->onBackKey();
         scene->onBackKey();  // an older dialog gives way to the new one
@@ -256,17 +255,17 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         EXPECT_TRUE(hasTitle("是否退出歌曲练习？"));
         tap(kDialogExit);
         EXPECT_EQ(dialog(), nullptr);
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
-        EXPECT_FALSE(scene->isAutoPlaying);
-        EXPECT_EQ(scene->playClock, -1.0f);
-        EXPECT_EQ(scene->playIndex, 0);
+        EXPECT_EQ(scene->performance().mode, SceneMode::Listening);
+        EXPECT_FALSE(scene->performance().isAutoPlaying);
+        EXPECT_EQ(scene->performance().playClock, -1.0f);
+        EXPECT_EQ(scene->performance().playIndex, 0);
 
         host->clearCalls();
         scene->onBackKey();
         ASSERT_NE(dialog(), nullptr);
         EXPECT_TRUE(hasTitle("是否退出歌曲欣赏？"));
         tap(kDialogExit);
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->performance().mode, SceneMode::Home);
         // The host's recommendation is withdrawn, then the song view's end told once.
         const std::vector<std::string> notices = {
             "cancelSimpleRecommendPW()",
@@ -294,18 +293,18 @@ TEST_F(ExitFlow, RestartPlaysFromTheFirstNoteAndTheEndOfTheSongOffersNoClose) {
         for (stage::Node* child : n->getChildren()) todo.push_back(child);
     }
     EXPECT_EQ(items, 2) << "restart and exit only";
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->performance().isAutoPlaying);
     scene->onCloseDialog();  // after the last note nothing is left to resume
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->performance().isAutoPlaying);
     EXPECT_FALSE(scene->isScheduled("onTimer"));
 
     tap(kDialogRestart);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(scene->isAutoPlaying);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    EXPECT_TRUE(scene->performance().isAutoPlaying);
+    EXPECT_EQ(scene->performance().mode, SceneMode::Listening);
     takeCalls("");
     frames(70);  // the clock starts a second before the first note
-    EXPECT_GE(scene->playIndex, 1);
+    EXPECT_GE(scene->performance().playIndex, 1);
     EXPECT_FALSE(takeCalls("playSimple").empty()) << "the first note is struck again";
 }
 

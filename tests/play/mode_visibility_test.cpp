@@ -14,7 +14,7 @@ enum class Viewer { Absent, Hidden, Shown };
 
 struct Step {
     const char* what;
-    int mode;
+    SceneMode mode;
     bool homeMenu, ads, practiceExit, playMenu, mainLayer, halfLayer;
     bool tipsBarBefore;
     bool tipsBarAfter;  // kept, or hidden by listening
@@ -22,9 +22,9 @@ struct Step {
 };
 
 TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
-    const int home = MainPlayScene::kModeHome;
-    const int listening = MainPlayScene::kModeListening;
-    const int practice = MainPlayScene::kModePractice;
+    const SceneMode home = SceneMode::Home;
+    const SceneMode listening = SceneMode::Listening;
+    const SceneMode practice = SceneMode::Practice;
     // In this order the viewer is made, hidden, shown again, removed, and stays away.
     // Columns: home menu, ads, practice exit, play menu, main layer, half layer, then
     // the tips bar before and after.
@@ -74,8 +74,7 @@ TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
             viewerBefore->retain();  // to look at it after a removal
         }
 
-        scene->sceneMode = step.mode;
-        scene->changeUI();
+        scene->showMode(step.mode);
 
         for (const Group& g : groups)
             EXPECT_EQ(g.node->isVisible(), step.*g.shown) << g.node->getTag();
@@ -120,8 +119,7 @@ TEST_F(ModeVisibility, HomeTakesTheNoteNamesBackToTheHostsTuning) {
     listen();  // the song's own key
     ASSERT_EQ(scene->openNotes[0], 28);
     scene->pauseAutoPlay();
-    scene->sceneMode = MainPlayScene::kModeHome;
-    scene->changeUI();
+    scene->showMode(SceneMode::Home);
     EXPECT_EQ(PipaAudioEngine::getInstance()->getKeySig(), PipaKeySigG);
     const int mainOpen[4] = {22, 27, 29, 34};
     const int halfOpen[4] = {10, 15, 17, 22};

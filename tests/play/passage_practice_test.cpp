@@ -30,10 +30,10 @@ protected:
     std::vector<float> strikeClocks(int count) {
         std::vector<float> clocks;
         for (int f = 0; f < count; ++f) {
-            const int before = scene->playIndex;
+            const int before = scene->performance().playIndex;
             frame();
-            if (scene->playIndex != before)
-                clocks.push_back(scene->playClock);
+            if (scene->performance().playIndex != before)
+                clocks.push_back(scene->performance().playClock);
         }
         return clocks;
     }
@@ -41,9 +41,9 @@ protected:
     std::vector<int> strikeFrames(int count) {
         std::vector<int> frames;
         for (int f = 0; f < count; ++f) {
-            const int before = scene->playIndex;
+            const int before = scene->performance().playIndex;
             frame();
-            if (scene->playIndex != before)
+            if (scene->performance().playIndex != before)
                 frames.push_back(f);
         }
         return frames;
@@ -70,7 +70,7 @@ TEST_F(PassagePracticeScene, PassagesComeFromTheSegmentTextOrFourMeasures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("segment \"" + c.segment + "\"");
-        std::vector<Passage> passages = cutPassages(scene->notes, c.segment);
+        std::vector<Passage> passages = cutPassages(scene->performance().notes(), c.segment);
         ASSERT_EQ(passages.size(), c.measures.size());
         for (size_t i = 0; i < passages.size(); ++i) {
             EXPECT_EQ(passages[i].firstMeasure, c.measures[i].first);
@@ -96,10 +96,10 @@ TEST_F(PassagePracticeScene, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPas
     std::vector<float> clocks;
     std::vector<std::string> calls;
     for (int f = 0; f < 50 * 130; ++f) {
-        const int before = scene->playIndex;
+        const int before = scene->performance().playIndex;
         frame();
-        if (scene->playIndex > before)  // a strike (the rewind goes back)
-            clocks.push_back(scene->playClock);
+        if (scene->performance().playIndex > before)  // a strike (the rewind goes back)
+            clocks.push_back(scene->performance().playClock);
         for (std::string& call : takeCalls("")) calls.push_back(call);
         if (std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
                 return c.rfind("onPassageProgress", 0) == 0;
@@ -150,18 +150,17 @@ TEST_F(PassagePracticeScene, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTar
     start();
     addMeasures(4);
     scene->chosenSong.segment = "1-1";  // notes 0 and 1: keys 60 and 62
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
+    scene->showMode(SceneMode::Practice);
     scene->setSpeedTrainer(0.6f, 0.2f, 1.0f);
     scene->setPassageLoop(0);
     takeCalls("");
     auto playExpected = [&] {
-        const stage::Vec2 at = segmentCentre(scene->soundingIndex);
+        const stage::Vec2 at = segmentCentre(scene->performance().soundingIndex);
         touchBegin(1, at.x, at.y);
         touchEnd(1, at.x, at.y);
     };
     auto playWrong = [&] {
-        const stage::Vec2 at = segmentCentre(scene->soundingIndex == 0 ? 1 : 0);
+        const stage::Vec2 at = segmentCentre(scene->performance().soundingIndex == 0 ? 1 : 0);
         touchBegin(1, at.x, at.y);
         touchEnd(1, at.x, at.y);
     };

@@ -69,7 +69,7 @@ public:
         // Stopped on the third note: the play, restart and step buttons each
         // leave their own trace.
         scene->pauseAutoPlay();
-        scene->playIndex = 2;
+        scene->seekTo(2);
         frame();
         host->clearCalls();
     }
@@ -94,7 +94,9 @@ public:
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     bool dialogOpen() const { return scene->getChildByTag(MainPlayScene::kTagExitDialog); }
-    bool playing(int index) const { return scene->isAutoPlaying && scene->playIndex == index; }
+    bool playing(int index) const {
+        return scene->performance().isAutoPlaying && scene->performance().playIndex == index;
+    }
 
     // Taps the frame pixel under a design point through the engine's natives,
     // the way the host delivers a finger.
@@ -166,10 +168,9 @@ TEST_F(ScreenSizes, EveryButtonLiesOnTheScreenAndItsCentreReachesItsHandler) {
             {"next", mode, [](T t) { return t.playItem(4); }, event("next")},
             {full ? "fold" : "unfold", mode, [](T t) { return t.playItem(5); },
              event(full ? "fold" : "unfold")},
-            {"favourite", mode, staffButton(false),
-             [](T t) { return t.called("transToLogin()"); }},
+            {"favourite", mode, staffButton(false), [](T t) { return t.called("transToLogin()"); }},
             {"practice", mode, staffButton(true),
-             [](T t) { return t.scene->sceneMode == MainPlayScene::kModePractice; }},
+             [](T t) { return t.scene->performance().mode == SceneMode::Practice; }},
         };
         buttons.insert(buttons.end(), row.begin(), row.end());
     }

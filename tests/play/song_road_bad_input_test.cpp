@@ -94,7 +94,7 @@ protected:
         return names;
     }
     void expectFailurePath() {
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->performance().mode, SceneMode::Home);
         EXPECT_TRUE(called(kLoadFailed));
         EXPECT_TRUE(called("onSongLibPlayEnd()"));
         EXPECT_EQ(overlays(), 0);
@@ -164,7 +164,7 @@ TEST_F(SongRoadBadInputTest, AttachmentIdsThatAreNoFileNameEndTheSongView) {
         HostChoice choice;
         choice.digitalAudio = c.digitalAudio;
         chooseRaw(choice);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
         expectFailurePath();
         EXPECT_EQ(contentServer().requestCount("/attachment"), downloads + c.downloads);
         EXPECT_EQ(logged(c.logged), 1);
@@ -338,7 +338,7 @@ TEST_F(SongRoadBadInputTest, LibraryMessagesWithMissingOrMalformedValues) {
             EXPECT_TRUE(songStarted());
             scene->onExitConfirm();
         } else {
-            ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+            ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
             expectFailurePath();
         }
     }
@@ -349,7 +349,7 @@ TEST_F(SongRoadBadInputTest, LibraryMessagesWithMissingOrMalformedValues) {
     post(stage::Array::create());
     post(stage::StringObject::create("idSong=42"));
     EXPECT_EQ(logged("onSongLibSelected: the message carries no dictionary of texts"), 3);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->performance().mode, SceneMode::Home);
     EXPECT_TRUE(host->calls().empty());
 }
 

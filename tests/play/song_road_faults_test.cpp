@@ -62,7 +62,7 @@ class SongRoadFaultsTest : public pipa::test::SongRoadTest {
 protected:
     // The notice and the toast of a song view that ended after a failure.
     void expectEndedAfterFailure(long long courseId) {
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->performance().mode, SceneMode::Home);
         EXPECT_TRUE(called(kLoadFailed));
         EXPECT_TRUE(called("cancelSimpleRecommendPW()"));
         EXPECT_TRUE(called(courseId > 0 ? "onBoutiqueCourseEnd()" : "onSongLibPlayEnd()"));
@@ -95,7 +95,7 @@ TEST_F(SongRoadFaultsTest, UnreadableScoresAreRemovedAndFetchedAgainNextTime) {
         Song song;
         song.courseId = c.courseId;
         choose(song);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
         expectEndedAfterFailure(c.courseId);
         EXPECT_EQ(contentServer().requestCount("/attachment?id=12"),
                   downloads + (*c.fault ? 1 : 0));
@@ -123,7 +123,7 @@ TEST_F(SongRoadFaultsTest, AServerThatIsNotThereEndsTheSongView) {
     Song song;
     song.puId = 1001;
     choose(song);
-    ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+    ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
     expectEndedAfterFailure(0);
     for (const std::string& name : filesIn(dir.path()))
         EXPECT_TRUE(name.rfind("zither_", 0) != 0 || name == "zither_999.xml") << name;
@@ -170,7 +170,7 @@ TEST_F(SongRoadFaultsTest, ScorePagesThatFailOnTheWayLeaveTheViewerFailed) {
             EXPECT_EQ(scene->staffViewLayer->pageSprites->count(), 3u);
         }
         EXPECT_TRUE(songStarted()) << "the pages do not stop the song";
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+        EXPECT_EQ(scene->performance().mode, SceneMode::Listening);
         scene->onExitConfirm();
     }
 }
@@ -235,7 +235,7 @@ TEST_F(SongRoadFaultsTest, NobodyLoggedInOpensTheLoginPage) {
                   (std::vector<std::string>{"pauseSoundAll()", "transToLogin()"}));
         EXPECT_TRUE(takeCalls("startPostRequest").empty());
         EXPECT_EQ(scene->favoriteRequest, nullptr);
-        EXPECT_FALSE(scene->isAutoPlaying);
+        EXPECT_FALSE(scene->performance().isAutoPlaying);
         EXPECT_TRUE(favouriteToggle()->isVisible());
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
         EXPECT_EQ(scene->shownSong->favorite, 1) << "only a server reply changes the state";

@@ -92,11 +92,11 @@ int SongRoadTest::overlays() const {
 }
 
 bool SongRoadTest::songStarted() const {
-    return scene->isAutoPlaying && scene->notes->count() > 0;
+    return scene->performance().isAutoPlaying && scene->performance().notes()->count() > 0;
 }
 
 bool SongRoadTest::endedHome() const {
-    return scene->sceneMode == MainPlayScene::kModeHome && called("onSongLibPlayEnd()");
+    return scene->performance().mode == SceneMode::Home && called("onSongLibPlayEnd()");
 }
 
 stage::MenuItemToggle* SongRoadTest::favouriteToggle() const {

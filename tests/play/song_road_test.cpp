@@ -37,7 +37,7 @@ using pipa::test::SongRoadTest;
 TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     start();
     choose(Song{});
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    EXPECT_EQ(scene->performance().mode, SceneMode::Listening);
     EXPECT_EQ(overlays(), 1) << "loadSong and getAttachmend share one overlay";
     ASSERT_NE(scene->staffViewLayer, nullptr);
     EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagStaffView), scene->staffViewLayer);
@@ -48,7 +48,7 @@ TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     ASSERT_TRUE(pumpUntil([&] { return !scene->attachmentPath.empty(); }));
     EXPECT_TRUE(songStarted());
     EXPECT_EQ(overlays(), 0);
-    EXPECT_EQ(scene->notes->count(), 9u);
+    EXPECT_EQ(scene->performance().notes()->count(), 9u);
     ASSERT_TRUE(scene->shownSong.has_value());
     EXPECT_EQ(scene->shownSong->songId, 42);
     EXPECT_TRUE(scene->staffViewLayer->favouriteButton->isVisible());
@@ -114,12 +114,12 @@ TEST_F(SongRoadTest, ASongWaitingForTheSamplesGivesWayToTheNextChoice) {
     second.songId = 43;
     second.digitalAudio = "13";
     choose(second);
-    ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+    ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
     host->clearCalls();
 
     host->script("getSoundLoadingProgressAll", "100");
     frames(5);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->performance().mode, SceneMode::Home);
     EXPECT_FALSE(songStarted());
     EXPECT_TRUE(takeCalls("handleSimpleRecommendPW").empty());
 }
@@ -173,7 +173,7 @@ TEST_F(SongRoadTest, FailedDownloadsEndTheSongViewWithTheirNotice) {
         Song song;
         song.courseId = c.courseId;
         choose(song);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(pumpUntil([&] { return scene->performance().mode == SceneMode::Home; }));
         EXPECT_TRUE(called("showToast(\"歌曲加载失败\")"));
         EXPECT_TRUE(called(c.courseId > 0 ? "onBoutiqueCourseEnd()" : "onSongLibPlayEnd()"));
         EXPECT_TRUE(called("cancelSimpleRecommendPW()"));
@@ -269,7 +269,7 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     scene->onStaffViewBtn(4);
     EXPECT_TRUE(called("transToLogin()"));
     EXPECT_TRUE(takeCalls("startPostRequest").empty());
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->performance().isAutoPlaying);
 }
 
 TEST_F(SongRoadTest, OnlyTheLatestChoicePlaysWhenAnEarlierDownloadIsLate) {
@@ -283,11 +283,11 @@ TEST_F(SongRoadTest, OnlyTheLatestChoicePlaysWhenAnEarlierDownloadIsLate) {
     choose(second);
     frame();
     ASSERT_TRUE(songStarted());
-    EXPECT_EQ(scene->notes->count(), 4u);
+    EXPECT_EQ(scene->performance().notes()->count(), 4u);
     // The first download lands later: it is kept for next time and starts nothing.
     ASSERT_TRUE(pumpUntil([&] { return fileExists(dir.file("zither_12.xml")); }));
     pipa::test::pumpFrames(10);
-    EXPECT_EQ(scene->notes->count(), 4u);
+    EXPECT_EQ(scene->performance().notes()->count(), 4u);
     EXPECT_EQ(scene->attachmentPath, "zither_777.xml");
 }
 
@@ -326,7 +326,7 @@ TEST_F(SongRoadTest, TheLibraryMessageCarriesTheSameChoice) {
     scene->onExitConfirm();
     stage::NotificationCenter::getInstance().postNotification("onSongLibSelected",
                                                               stage::StringObject::create("x"));
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->performance().mode, SceneMode::Home);
 }
 
 }  // namespace

@@ -87,10 +87,9 @@ TEST_F(StringInput, PracticeSoundsOnlyTheExpectedPosition) {
     start();
     addNote(61, 0.0f, 0.5f);  // main index 3 (string 0, fret 4)
     addNote(62, 0.5f, 0.5f);
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
+    scene->showMode(SceneMode::Practice);
     scene->startPractice();
-    ASSERT_EQ(scene->soundingIndex, 3);
+    ASSERT_EQ(scene->performance().soundingIndex, 3);
     EXPECT_TRUE(scene->pressSparks->at<stage::Node>(3)->isVisible());
     takeCalls("");
     stage::Vec2 wrong = segmentCentre(4), right = segmentCentre(3);
@@ -98,12 +97,12 @@ TEST_F(StringInput, PracticeSoundsOnlyTheExpectedPosition) {
     touchEnd(1, wrong.x, wrong.y);
     EXPECT_TRUE(takeCalls("playSimple").empty());
     EXPECT_EQ(scene->shakingSegment[0], 4);  // shaken, silently
-    EXPECT_EQ(scene->playIndex, 0);
+    EXPECT_EQ(scene->performance().playIndex, 0);
     touchBegin(1, right.x, right.y);
     touchEnd(1, right.x, right.y);
     EXPECT_EQ(takeCalls("playSimple").size(), 1u);
-    EXPECT_EQ(scene->playIndex, 1);
-    EXPECT_NE(scene->soundingIndex, 3);
+    EXPECT_EQ(scene->performance().playIndex, 1);
+    EXPECT_NE(scene->performance().soundingIndex, 3);
 }
 
 TEST_F(StringInput, ListeningModeIgnoresTheMainStrings) {
