@@ -105,7 +105,7 @@ void BM_RenderDemonstrationFrame720x1280(benchmark::State& state) {
     scene->setSongNotes(notes);
     stage::AutoreleasePool::getInstance().drain();
     scene->showMode(SceneMode::Listening);
-    scene->notesAutoPlay(scene->performance().notes());
+    scene->notesAutoPlay(scene->state().performance().notes());
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the lead-in
     for (auto _ : state) {
         state.PauseTiming();

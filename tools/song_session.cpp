@@ -65,7 +65,7 @@ void SongSession::playSong(const stage::Array* notes) {
     // A score of the learner's own has no pages on the content server (no puId):
     // the score panel says so, as the app's does for such a song.
     scene_->getStaff();
-    scene_->notesAutoPlay(scene_->performance().notes());
+    scene_->notesAutoPlay(scene_->state().performance().notes());
     takeHostCalls();
 }
 

@@ -214,6 +214,11 @@ void MainPlayScene::exitViewStaff() {
     finishTouched(true);
 }
 
+void MainPlayScene::setWallClock(int64_t (*seconds)()) {
+    wallClockSeconds = seconds;
+    lastBackKeyTime = 0;
+}
+
 void MainPlayScene::onBackKey() {
     if (performance_.mode != SceneMode::Home) {
         finishTouched(true);

@@ -53,7 +53,7 @@ protected:
 TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
     start();
     addMeasures(3);
-    scene->chosenSong.segment = "1-1,2-2,3-3";
+    scene->setChosenSong(SongChoice::ownScore("1-1,2-2,3-3"));
     listen();
     EXPECT_TRUE(shownBadges().empty()) << "the whole song plays: nothing to say";
 
@@ -83,7 +83,7 @@ TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
         if (step.shown.empty())
             continue;
         // Beside the exit button of the mode: next to it, not over it.
-        const stage::Rect button = sceneBox(exitButton(scene->performance().mode));
+        const stage::Rect button = sceneBox(exitButton(scene->state().performance().mode));
         const stage::Rect badge = sceneBox(scene->getChildByTag(MainPlayScene::kTagPassageBadge));
         EXPECT_FALSE(badge.intersectsRect(button));
         EXPECT_NEAR(badge.getMinX(), button.getMinX(), 1.0f);
@@ -95,8 +95,8 @@ TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
     // A clean pass of a looped passage in practice raises the trainer's rate.
     toMode(SceneMode::Practice);
     scene->setPassageLoop(0);
-    touchCentre(scene->performance().soundingIndex);
-    touchCentre(scene->performance().soundingIndex);
+    touchCentre(scene->state().performance().soundingIndex);
+    touchCentre(scene->state().performance().soundingIndex);
     EXPECT_EQ(shownBadges(), std::vector<std::string>{"第1段 · 速度 60%"});
 }
 

@@ -235,7 +235,7 @@ TEST_P(PlaceholderArt, GlyphInkKeepsOffTheStringLinesAndCapsAndStaysOnTheScreen)
     for (bool half : {false, true}) {
         showView(half);
         const int n = segments(half);
-        const int* open = half ? scene->halfOpenNotes : scene->openNotes;
+        const int* open = half ? scene->state().halfOpenNotes() : scene->state().openNotes();
         // Both tables: the names the novice setting shows and the tips' pictures.
         for (bool tips : {false, true}) {
             if (!tips && half)
@@ -307,7 +307,9 @@ TEST_P(PlaceholderArt, PracticeCueIsBrightCoversItsSegmentAndLeavesTheGlyphsRead
     const int n = PipaViewSpec::main().segments;
     // Every glyph shown, sharps too, and then every cue over them.
     for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) glyph(false, i)->setVisible(true);
-    auto spark = [this](int i) { return scene->pressSparks->at<Sprite>(static_cast<size_t>(i)); };
+    auto spark = [this](int i) {
+        return scene->state().pressSparks()->at<Sprite>(static_cast<size_t>(i));
+    };
     const Frame without(scene);
     for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) spark(i)->setVisible(true);
     const Frame with(scene);

@@ -57,7 +57,7 @@ void PlaySceneTest::frames(int n, float dt) {
 }
 
 SongBook* PlaySceneTest::addNote(int key, float start, float length, const std::string& technique) {
-    const stage::Array* notes = scene->performance().notes();
+    const stage::Array* notes = scene->state().performance().notes();
     SongBook* note = SongBook::initWithID(static_cast<int>(notes->count()), 0, key, 1, 120, 0, 0);
     note->startTime = start;
     note->endTime = start + length;
@@ -71,7 +71,7 @@ SongBook* PlaySceneTest::addNote(int key, float start, float length, const std::
 
 void PlaySceneTest::listen() {
     scene->showMode(SceneMode::Listening);
-    scene->notesAutoPlay(scene->performance().notes());
+    scene->notesAutoPlay(scene->state().performance().notes());
 }
 
 void PlaySceneTest::touchBegin(int id, float x, float y) {

@@ -58,7 +58,7 @@ public:
             return;
         for (int i = 0; i < 6; ++i) addNote(60 + i, 0.5f * i, 0.4f);
         listen();
-        scene->staffViewLayer->handleCollection(true, 0);
+        scene->state().staffViewLayer()->handleCollection(true, 0);
         if (mode == Mode::Practice)
             scene->onStaffViewBtn(MainPlayScene::kPracticeButton);
         if (mode == Mode::FullView) {
@@ -95,7 +95,8 @@ public:
     }
     bool dialogOpen() const { return scene->getChildByTag(MainPlayScene::kTagExitDialog); }
     bool playing(int index) const {
-        return scene->performance().isAutoPlaying && scene->performance().playIndex == index;
+        return scene->state().performance().isAutoPlaying &&
+               scene->state().performance().playIndex == index;
     }
 
     // Taps the frame pixel under a design point through the engine's natives,
@@ -126,7 +127,7 @@ TEST_F(ScreenSizes, EveryButtonLiesOnTheScreenAndItsCentreReachesItsHandler) {
     const Mode H = Mode::Home, L = Mode::Listening, P = Mode::Practice, F = Mode::FullView;
     auto staffButton = [](bool practice) {
         return [practice](T t) -> stage::Node* {
-            StaffViewLayer* viewer = t.scene->staffViewLayer;
+            StaffViewLayer* viewer = t.scene->state().staffViewLayer();
             return practice ? static_cast<stage::Node*>(viewer->practiceButton)
                             : static_cast<stage::Node*>(viewer->favouriteButton);
         };
@@ -170,7 +171,7 @@ TEST_F(ScreenSizes, EveryButtonLiesOnTheScreenAndItsCentreReachesItsHandler) {
              event(full ? "fold" : "unfold")},
             {"favourite", mode, staffButton(false), [](T t) { return t.called("transToLogin()"); }},
             {"practice", mode, staffButton(true),
-             [](T t) { return t.scene->performance().mode == SceneMode::Practice; }},
+             [](T t) { return t.scene->state().performance().mode == SceneMode::Practice; }},
         };
         buttons.insert(buttons.end(), row.begin(), row.end());
     }

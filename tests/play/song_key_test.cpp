@@ -95,7 +95,7 @@ TEST_F(SongKey, PracticeNamesTheStringsInTheSongsKeyHoweverItIsReached) {
             frames(90);  // the first note has sounded
         }
         tapPicture("btn_exercise.png");
-        ASSERT_EQ(scene->performance().mode, SceneMode::Practice);
+        ASSERT_EQ(scene->state().performance().mode, SceneMode::Practice);
         EXPECT_EQ(shownNames(), namesIn(PipaKeySigE));
         stage::Director::getInstance()->end();
     }
@@ -110,7 +110,7 @@ TEST_F(SongKey, TheSettingsKeyTakesOverOnlyBackOnTheHomeScreen) {
     frame();
     ASSERT_TRUE(songStarted());
     tapPicture("btn_exercise.png");
-    ASSERT_EQ(scene->performance().mode, SceneMode::Practice);
+    ASSERT_EQ(scene->state().performance().mode, SceneMode::Practice);
 
     // The host's settings page ends with another key chosen while the song is shown.
     host->script("getCurrentTuning", std::to_string(PipaKeySigG));
@@ -119,12 +119,12 @@ TEST_F(SongKey, TheSettingsKeyTakesOverOnlyBackOnTheHomeScreen) {
     env->CallStaticVoidMethod(helper, env->GetStaticMethodID(helper, "onSettingEnd", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(helper);
-    EXPECT_EQ(scene->currentTuning, PipaKeySigG);
+    EXPECT_EQ(scene->state().currentTuning(), PipaKeySigG);
     EXPECT_EQ(shownNames(), namesIn(PipaKeySigE));
 
     scene->onExitConfirm();  // practice -> listening
     scene->onExitConfirm();  // listening -> home
-    ASSERT_EQ(scene->performance().mode, SceneMode::Home);
+    ASSERT_EQ(scene->state().performance().mode, SceneMode::Home);
     EXPECT_EQ(shownNames(), namesIn(PipaKeySigG));
 }
 

@@ -76,11 +76,11 @@ TEST_F(WheelSpark, HoldingTheButtonLightsItUnlessThePracticeTipOwnsIt) {
         spark->setVisible(c.before);
 
         touchBegin(1, onButton.x, onButton.y);
-        EXPECT_TRUE(scene->wheelButtonHeld);
+        EXPECT_TRUE(scene->state().wheelButtonHeld());
         EXPECT_EQ(button->getColor(), stage::Color3B::gray());
         EXPECT_EQ(spark->isVisible(), c.held);
         touchEnd(1, onButton.x, onButton.y);
-        EXPECT_FALSE(scene->wheelButtonHeld);
+        EXPECT_FALSE(scene->state().wheelButtonHeld());
         EXPECT_EQ(button->getColor(), stage::Color3B::white());
         EXPECT_EQ(spark->isVisible(), c.released);
     }
@@ -92,7 +92,7 @@ TEST_F(WheelSpark, PracticeOnAWheelFingerNoteShowsTheSparkAsItsTip) {
     scene->showMode(SceneMode::Practice);
     scene->startPractice();
     EXPECT_TRUE(scene->getChildByTag(MainPlayScene::kTagWheelSpark)->isVisible());
-    EXPECT_TRUE(scene->pressSparks->at<stage::Node>(2)->isVisible());
+    EXPECT_TRUE(scene->state().pressSparks()->at<stage::Node>(2)->isVisible());
 }
 
 }  // namespace

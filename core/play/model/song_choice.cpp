@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -51,6 +52,12 @@ SongChoice SongChoice::fromLibraryMessage(const std::map<std::string, std::strin
     song.videoLink = value("video_link");
     song.segment = value("segment");
     song.groupingTags = value("grouping_tags");
+    return song;
+}
+
+SongChoice SongChoice::ownScore(std::string segment) {
+    SongChoice song;
+    song.segment = std::move(segment);
     return song;
 }
 

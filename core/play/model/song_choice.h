@@ -23,6 +23,9 @@ struct SongChoice {
     // ids past the 64-bit range stop at its end.
     static SongChoice fromLibraryMessage(const std::map<std::string, std::string>& values);
 
+    // A score of the learner's own: no ids, its passages the given measure ranges.
+    static SongChoice ownScore(std::string segment);
+
     // The id as the server's int fields carry it: 0 (no id) past the int range,
     // since held at the range's end it would name another song.
     int serverSongId() const;
