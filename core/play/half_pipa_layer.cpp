@@ -62,13 +62,13 @@ void MainPlayScene::addPipaHalfLayer() {
         stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
-        halfStringSegments->addObject(segment);
+        halfStrings_.segments->addObject(segment);
 
-        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[halfOpenNotes[s] + p]);
+        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[halfStrings_.openNotes[s] + p]);
         glyph->setPosition(x - 6, p == 0 ? H + kHalfYOffset - 736 : top);
         glyph->setVisible(false);
         layer->addChild(glyph, 400, kTagGlyphBase + i);
-        halfNoteGlyphs->addObject(glyph);
+        halfStrings_.glyphs->addObject(glyph);
     }
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
@@ -81,62 +81,17 @@ void MainPlayScene::addPipaHalfLayer() {
 }
 
 void MainPlayScene::showHalfPressTip(int s, int c) {
-    if (!kView.validString(s) || !kView.validCode(c))
-        return;
-    const int g = codeFret(PipaView::Extended, c);
-    setGlyph(halfNoteGlyphs, kView.pressIndex(s, g), halfOpenNotes[s] + g, true, false);
-    if (c != kView.openSegment)
-        tintSegments(halfStringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, c),
-                     stage::Color3B::gray());
-    halfPressedSegment[s] = c;
+    halfStrings_.showPressTip(s, c);
 }
 
 void MainPlayScene::hideHalfPressTip(int s) {
-    if (!kView.validString(s))
-        return;
-    const int g = codeFret(PipaView::Extended, halfPressedSegment[s]);
-    if (auto* glyph =
-            halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kView.pressIndex(s, g)))) {
-        glyph->setVisible(false);
-    }
-    halfPressedSegment[s] = -1;
+    halfStrings_.hidePressTip(s);
 }
 
 void MainPlayScene::startHalfStringShake(int s, int c) {
-    if (!kView.validString(s) || !kView.validCode(c))
-        return;
-    const int f = codeFret(PipaView::Extended, c);
-    if (f <= kView.lastShakingSegment) {
-        shakeSegments(halfStringSegments, kView.pressIndex(s, f),
-                      kView.pressIndex(s, kView.lastShakingSegment),
-                      visibleSize.width / 2 + kView.stringX[s],
-                      [this](stage::Node* node) { finishedHalfAction(node); });
-    }
-    halfShakingSegment[s] = c;
-}
-
-void MainPlayScene::finishedHalfAction(stage::Node* node) {
-    if (node == nullptr)
-        return;
-    stopHalfStringShake(kView.stringOf(node->getTag() - kTagSegmentBase));
+    halfStrings_.startShake(s, c);
 }
 
 void MainPlayScene::stopHalfStringShake(int s) {
-    if (!kView.validString(s))
-        return;
-    const int b = halfShakingSegment[s];
-    if (b >= 0) {
-        if (b != kView.openSegment)
-            tintSegments(halfStringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, b),
-                         stage::Color3B::white());
-        const int first = codeFret(PipaView::Extended, b);
-        settleSegments(halfStringSegments, kView.pressIndex(s, first),
-                       kView.pressIndex(s, kView.lastShakingSegment),
-                       visibleSize.width / 2 + kView.stringX[s]);
-        if (auto* glyph = halfNoteGlyphs->at<stage::Sprite>(
-                static_cast<size_t>(kView.pressIndex(s, first)))) {
-            glyph->setVisible(false);
-        }
-    }
-    halfShakingSegment[s] = -1;
+    halfStrings_.stopShake(s);
 }

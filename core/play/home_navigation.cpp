@@ -276,8 +276,8 @@ void MainPlayScene::onRestart() {
     }
     if (performance_.mode == SceneMode::Practice) {
         if (performance_.soundingIndex >= 0 &&
-            performance_.soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+            performance_.soundingIndex < static_cast<int>(mainStrings_.sparks->count())) {
+            mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
                 ->setVisible(false);
         }
         startPractice();
@@ -301,12 +301,12 @@ void MainPlayScene::onSegment(int step) {
 }
 
 void MainPlayScene::onExitConfirm() {
-    for (int& segment : pressedSegment) segment = -1;
+    for (int& segment : mainStrings_.pressed) segment = -1;
     PlatformUtils* platform = PlatformUtils::getInstance();
     if (performance_.mode == SceneMode::Practice) {
         if (performance_.soundingIndex >= 0 &&
-            performance_.soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+            performance_.soundingIndex < static_cast<int>(mainStrings_.sparks->count())) {
+            mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
                 ->setVisible(false);
         }
         if (stage::Node* wheel = getChildByTag(kTagSkillWheel))
@@ -323,7 +323,7 @@ void MainPlayScene::onExitConfirm() {
         performance_.mode = SceneMode::Listening;
         changeUI();
     } else if (performance_.mode == SceneMode::Listening) {
-        for (int& segment : halfPressedSegment) segment = -1;
+        for (int& segment : halfStrings_.pressed) segment = -1;
         platform->cancelSimpleRecommendPW();
         if (stage::Node* menu = getChildByTag(kTagPlayMenu)) {
             if (auto* fold =

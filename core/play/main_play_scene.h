@@ -14,6 +14,7 @@
 #include "core/play/model/song_choice.h"
 #include "core/play/view/pipa_view_spec.h"
 #include "core/play/view/play_scene_tags.h"
+#include "core/play/view/string_view.h"
 #include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"
@@ -167,8 +168,6 @@ private:
     void showPressTip(int string, int code);
     void hidePressTip(int string);
     void startStringShake(int string, int code);
-    void finishedAction(stage::Node* node);
-    void finishedHalfAction(stage::Node* node);
 
     // Home menu, navigation and the exit flow
     void refreshAds();
@@ -191,17 +190,9 @@ private:
     stage::Rect homeColumn;
     int currentTuning = 0;
     bool noviceNo = false;
-    int openNotes[PipaViewSpec::kStrings] = {0, 0, 0, 0};
-    int halfOpenNotes[PipaViewSpec::kStrings] = {0, 0, 0, 0};
-    int shakingSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
-    int halfShakingSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
-    int pressedSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
-    int halfPressedSegment[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
-    stage::Array* stringSegments = nullptr;
-    stage::Array* noteGlyphs = nullptr;
-    stage::Array* pressSparks = nullptr;
-    stage::Array* halfStringSegments = nullptr;
-    stage::Array* halfNoteGlyphs = nullptr;
+    // The strings of the main view and of the extended view.
+    StringView mainStrings_{PipaViewSpec::main(), PipaView::Main};
+    StringView halfStrings_{PipaViewSpec::half(), PipaView::Extended};
 
     stage::Array* activeTouches = nullptr;
     bool wheelButtonHeld = false;
@@ -251,8 +242,6 @@ private:
     void setPlayToggleIndex(int index);
     stage::Node* mainLayer() const;
     stage::Node* halfLayer() const;
-    stage::Sprite* segmentSprite(stage::Array* list, int index) const;
-    void setGlyph(stage::Array* glyphs, int index, int glyph, bool visible, bool plainPicture);
     void addHomeMenu(stage::Node* layer);
     void addPlayMenu();
     void addTipsBar();
@@ -285,18 +274,18 @@ public:
     int currentTuning() const { return s_.currentTuning; }
     // Per string, from the lowest: the glyph-table index of its open note, the
     // code shaking (-1 for none) and the code pressed (-1 for none).
-    const int* openNotes() const { return s_.openNotes; }
-    const int* halfOpenNotes() const { return s_.halfOpenNotes; }
-    const int* shakingSegment() const { return s_.shakingSegment; }
-    const int* halfShakingSegment() const { return s_.halfShakingSegment; }
-    const int* pressedSegment() const { return s_.pressedSegment; }
-    const int* halfPressedSegment() const { return s_.halfPressedSegment; }
+    const int* openNotes() const { return s_.mainStrings_.openNotes; }
+    const int* halfOpenNotes() const { return s_.halfStrings_.openNotes; }
+    const int* shakingSegment() const { return s_.mainStrings_.shaking; }
+    const int* halfShakingSegment() const { return s_.halfStrings_.shaking; }
+    const int* pressedSegment() const { return s_.mainStrings_.pressed; }
+    const int* halfPressedSegment() const { return s_.halfStrings_.pressed; }
     // The sprites of each view by press index.
-    const stage::Array* stringSegments() const { return s_.stringSegments; }
-    const stage::Array* noteGlyphs() const { return s_.noteGlyphs; }
-    const stage::Array* pressSparks() const { return s_.pressSparks; }
-    const stage::Array* halfStringSegments() const { return s_.halfStringSegments; }
-    const stage::Array* halfNoteGlyphs() const { return s_.halfNoteGlyphs; }
+    const stage::Array* stringSegments() const { return s_.mainStrings_.segments; }
+    const stage::Array* noteGlyphs() const { return s_.mainStrings_.glyphs; }
+    const stage::Array* pressSparks() const { return s_.mainStrings_.sparks; }
+    const stage::Array* halfStringSegments() const { return s_.halfStrings_.segments; }
+    const stage::Array* halfNoteGlyphs() const { return s_.halfStrings_.glyphs; }
     const stage::Array* activeTouches() const { return s_.activeTouches; }
     bool wheelButtonHeld() const { return s_.wheelButtonHeld; }
     const std::string& adLink() const { return s_.adLink; }

@@ -39,8 +39,8 @@ void MainPlayScene::setPassageLoop(int passage) {
         scheduleTimer(0.0f);
     } else if (performance_.mode == SceneMode::Practice) {
         if (performance_.soundingIndex >= 0 &&
-            performance_.soundingIndex < static_cast<int>(pressSparks->count()))
-            pressSparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+            performance_.soundingIndex < static_cast<int>(mainStrings_.sparks->count()))
+            mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
                 ->setVisible(false);
         performance_.playIndex = practice_.loop().firstNote;
         tipNoteToPress();

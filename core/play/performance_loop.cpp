@@ -85,7 +85,7 @@ void MainPlayScene::scheduleTimer(float interval) {
 void MainPlayScene::notesAutoPlay(const stage::Array* list) {
     (void)list;  // the scene plays its own note list
     performance_.rewind();
-    for (int& segment : halfPressedSegment) segment = -1;
+    for (int& segment : halfStrings_.pressed) segment = -1;
     performance_.isAutoPlaying = true;
     const SongBook* first = performance_.noteAt(0);
     // The note names follow the song's key signature, read from its first note.
@@ -189,7 +189,7 @@ void MainPlayScene::startPractice() {
     performance_.playClock = -1.0f;
     performance_.playIndex = practice_.isLooping() ? practice_.loop().firstNote : 0;
     performance_.soundingIndex = -1;
-    for (int& segment : pressedSegment) segment = -1;
+    for (int& segment : mainStrings_.pressed) segment = -1;
     pauseAutoPlay();
     tipNoteToPress();
 }
@@ -216,7 +216,7 @@ void MainPlayScene::tipNoteToPress() {
             ++performance_.playIndex;
             continue;
         }
-        if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(e)))
+        if (auto* spark = mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(e)))
             spark->setVisible(true);
         if (techniqueOf(note->technique) == Technique::WheelFinger) {
             if (stage::Node* spark = getChildByTag(kTagWheelSpark))
@@ -283,16 +283,18 @@ void MainPlayScene::refreshNoteNums(int keySig) {
     const PipaViewSpec& main = PipaViewSpec::main();
     const PipaViewSpec& half = PipaViewSpec::half();
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
-        openNotes[s] = kMainOpenNotes[keySig][s];
-        halfOpenNotes[s] = kHalfOpenNotes[keySig][s];
+        mainStrings_.openNotes[s] = kMainOpenNotes[keySig][s];
+        halfStrings_.openNotes[s] = kHalfOpenNotes[keySig][s];
     }
     noviceNo = PlatformUtils::getInstance()->isNoviceNo();
+    mainStrings_.namesAtRest = noviceNo;
     for (int i = 0; i < main.pressIndexCount(); ++i) {
-        const int n = openNotes[main.stringOf(i)] + main.codeOf(i);
-        setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
+        const int n = mainStrings_.openNotes[main.stringOf(i)] + main.codeOf(i);
+        mainStrings_.setGlyph(i, n, noviceNo && !isSharpGlyph(n), true);
     }
     for (int j = 0; j < half.pressIndexCount(); ++j) {
-        setGlyph(halfNoteGlyphs, j, halfOpenNotes[half.stringOf(j)] + half.codeOf(j), false, false);
+        halfStrings_.setGlyph(j, halfStrings_.openNotes[half.stringOf(j)] + half.codeOf(j), false,
+                              false);
     }
 }
 

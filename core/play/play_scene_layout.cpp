@@ -72,16 +72,15 @@ bool MainPlayScene::init() {
 
     currentTuning = clampTuning(platform->getCurrentTuning());
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
-        openNotes[s] = kMainOpenNotes[currentTuning][s];
-        halfOpenNotes[s] = kHalfOpenNotes[currentTuning][s];
-        shakingSegment[s] = halfShakingSegment[s] = pressedSegment[s] = halfPressedSegment[s] = -1;
+        mainStrings_.openNotes[s] = kMainOpenNotes[currentTuning][s];
+        halfStrings_.openNotes[s] = kHalfOpenNotes[currentTuning][s];
     }
 
-    stringSegments = retainedArray();
-    noteGlyphs = retainedArray();
-    pressSparks = retainedArray();
-    halfStringSegments = retainedArray();
-    halfNoteGlyphs = retainedArray();
+    for (StringView* strings : {&mainStrings_, &halfStrings_}) {
+        strings->reset();
+        strings->centreX = visibleSize.width / 2;
+    }
+    mainStrings_.namesAtRest = noviceNo;
     activeTouches = retainedArray();
 
     addElement();
@@ -119,7 +118,7 @@ MainPlayScene::~MainPlayScene() {
     if (currentPlayScene == this)
         currentPlayScene = nullptr;
     // Shakes call back into the scene; none may outlive it.
-    for (stage::Array* list : {stringSegments, halfStringSegments}) {
+    for (stage::Array* list : {mainStrings_.segments, halfStrings_.segments}) {
         if (list == nullptr)
             continue;
         for (stage::Ref* segment : *list) static_cast<stage::Node*>(segment)->stopAllActions();
@@ -136,12 +135,9 @@ MainPlayScene::~MainPlayScene() {
     if (staffViewLayer != nullptr)
         staffViewLayer->setStaffViewLayerDelegate(nullptr);
     staffViewLayer = nullptr;
-    for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
-                                &halfNoteGlyphs, &activeTouches}) {
-        if (*list != nullptr)
-            (*list)->removeAllObjects();
-        stage::safeRelease(*list);
-    }
+    if (activeTouches != nullptr)
+        activeTouches->removeAllObjects();
+    stage::safeRelease(activeTouches);
 }
 
 void MainPlayScene::onEnter() {
@@ -316,7 +312,7 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
 
-        const int n = openNotes[s] + p;
+        const int n = mainStrings_.openNotes[s] + p;
         stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[n]);
         glyph->setPosition(x - 6, p == 0 ? H - 66 - 1170 : top);
         layer->addChild(glyph, 400, kTagGlyphBase + i);
@@ -327,10 +323,10 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
         spark->setVisible(false);
         layer->addChild(spark, 600, kTagSparkBase + i);
 
-        stringSegments->addObject(segment);
-        noteGlyphs->addObject(glyph);
-        pressSparks->addObject(spark);
-        setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
+        mainStrings_.segments->addObject(segment);
+        mainStrings_.glyphs->addObject(glyph);
+        mainStrings_.sparks->addObject(spark);
+        mainStrings_.setGlyph(i, n, noviceNo && !isSharpGlyph(n), true);
     }
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
@@ -341,16 +337,6 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
                          H - 66 - 1170);
         layer->addChild(cap, 200, kTagStringCapBase + s);
     }
-}
-
-void MainPlayScene::setGlyph(stage::Array* glyphs, int index, int glyph, bool visible,
-                             bool plainPicture) {
-    auto* sprite = glyphs->at<stage::Sprite>(static_cast<size_t>(index));
-    if (sprite == nullptr || glyph < 0 || glyph >= kGlyphCount)
-        return;
-    sprite->setTexture(plainPicture && visible ? noteNumberImages[glyph]
-                                               : noteNumberImagesIpad[glyph]);
-    sprite->setVisible(visible);
 }
 
 void MainPlayScene::addPlayMenu() {

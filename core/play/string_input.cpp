@@ -56,7 +56,7 @@ int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
         return -1;
     const stage::Vec2 local = layer->convertToNodeSpace(point);
     for (int i = 0; i < kView.pressIndexCount(); ++i) {
-        auto* segment = stringSegments->at<stage::Node>(static_cast<size_t>(i));
+        auto* segment = mainStrings_.segments->at<stage::Node>(static_cast<size_t>(i));
         if (segment == nullptr)
             continue;
         const stage::Rect box = segment->getBoundingBox();
@@ -78,10 +78,10 @@ void MainPlayScene::checkStringSel() {
         selection[s] = std::max(selection[s], kView.codeOf(i));
     }
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
-        if (selection[s] == pressedSegment[s])
+        if (selection[s] == mainStrings_.pressed[s])
             continue;
-        if (pressedSegment[s] >= 0)
-            cancelPressString(kView.pressIndex(s, pressedSegment[s]));
+        if (mainStrings_.pressed[s] >= 0)
+            cancelPressString(kView.pressIndex(s, mainStrings_.pressed[s]));
         if (selection[s] >= 0)
             pressString(kView.pressIndex(s, selection[s]));
     }
@@ -92,11 +92,11 @@ void MainPlayScene::pressString(int index) {
         return;
     const int s = kView.stringOf(index);
     const int p = kView.codeOf(index);
-    if (p < pressedSegment[s])
+    if (p < mainStrings_.pressed[s])
         return;
-    if (pressedSegment[s] >= 0)
+    if (mainStrings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (shakingSegment[s] >= 0) {
+    if (mainStrings_.shaking[s] >= 0) {
         stopStringShake(s);
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     }
@@ -113,11 +113,11 @@ void MainPlayScene::cancelPressString(int index) {
         return;
     const int s = kView.stringOf(index);
     const int p = kView.codeOf(index);
-    if (p < pressedSegment[s])
+    if (p < mainStrings_.pressed[s])
         return;
-    if (pressedSegment[s] >= 0)
+    if (mainStrings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (shakingSegment[s] >= 0)
+    if (mainStrings_.shaking[s] >= 0)
         stopStringShake(s);
     const bool practising = performance_.mode == SceneMode::Practice;
     const bool expected = practising && index == performance_.soundingIndex;
@@ -160,61 +160,17 @@ void MainPlayScene::checkLunzhiSel() {
 }
 
 void MainPlayScene::showPressTip(int s, int p) {
-    if (!kView.validString(s) || !kView.validCode(p))
-        return;
-    if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(kView.pressIndex(s, p))))
-        spark->setVisible(true);
-    if (p != kView.openSegment)
-        tintSegments(stringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, p),
-                     stage::Color3B::gray());
-    const int g = codeFret(PipaView::Main, p);
-    setGlyph(noteGlyphs, kView.pressIndex(s, g), openNotes[s] + g, true, false);
-    pressedSegment[s] = p;
+    mainStrings_.showPressTip(s, p);
 }
 
 void MainPlayScene::hidePressTip(int s) {
-    if (!kView.validString(s))
-        return;
-    if (pressedSegment[s] >= 0) {
-        if (auto* spark = pressSparks->at<stage::Node>(
-                static_cast<size_t>(kView.pressIndex(s, pressedSegment[s])))) {
-            spark->setVisible(false);
-        }
-    }
-    pressedSegment[s] = -1;
+    mainStrings_.hidePressTip(s);
 }
 
 void MainPlayScene::startStringShake(int s, int p) {
-    if (!kView.validString(s) || !kView.validCode(p))
-        return;
-    const int f = codeFret(PipaView::Main, p);
-    shakeSegments(stringSegments, kView.pressIndex(s, f),
-                  kView.pressIndex(s, kView.lastShakingSegment),
-                  visibleSize.width / 2 + kView.stringX[s],
-                  [this](stage::Node* node) { finishedAction(node); });
-    shakingSegment[s] = p;
-}
-
-void MainPlayScene::finishedAction(stage::Node* node) {
-    if (node == nullptr)
-        return;
-    stopStringShake(kView.stringOf(node->getTag() - kTagSegmentBase));
+    mainStrings_.startShake(s, p);
 }
 
 void MainPlayScene::stopStringShake(int s) {
-    if (!kView.validString(s))
-        return;
-    const int b = shakingSegment[s];
-    if (b >= 0) {
-        if (b != kView.openSegment)
-            tintSegments(stringSegments, kView.pressIndex(s, 0), kView.pressIndex(s, b),
-                         stage::Color3B::white());
-        const int g = codeFret(PipaView::Main, b);
-        settleSegments(stringSegments, kView.pressIndex(s, g),
-                       kView.pressIndex(s, kView.lastShakingSegment),
-                       visibleSize.width / 2 + kView.stringX[s]);
-        const int n = openNotes[s] + g;
-        setGlyph(noteGlyphs, kView.pressIndex(s, g), n, noviceNo && !isSharpGlyph(n), true);
-    }
-    shakingSegment[s] = -1;
+    mainStrings_.stopShake(s);
 }
