@@ -8,6 +8,7 @@
 #include "core/play/model/passage_practice.h"
 #include "core/score/song_book.h"
 #include "stage/array.h"
+#include "stage/autorelease_pool.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ protected:
             notes->addObject(note);
         }
     }
-    void TearDown() override { notes->release(); }
+    void TearDown() override {
+        notes->release();
+        stage::AutoreleasePool::getInstance().drain();
+    }
     stage::Array* notes = nullptr;
 };
 

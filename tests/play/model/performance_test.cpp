@@ -10,6 +10,7 @@
 #include "core/score/pipa_placement.h"
 #include "core/score/song_book.h"
 #include "stage/array.h"
+#include "stage/autorelease_pool.h"
 
 namespace {
 
@@ -38,6 +39,8 @@ int extended(int key) {
 
 class PerformanceSteps : public ::testing::Test {
 protected:
+    // Nothing drains the pool without a director: the records go with the test.
+    void TearDown() override { stage::AutoreleasePool::getInstance().drain(); }
     void load(const std::vector<Note>& notes) {
         stage::Array* list = stage::Array::create();
         for (size_t i = 0; i < notes.size(); ++i) {
