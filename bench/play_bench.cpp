@@ -62,11 +62,12 @@ void runDemonstration(benchmark::State& state) {
     MainPlayScene* scene = MainPlayScene::createScene();
     director->runWithScene(scene);
     director->mainLoop(0);
-    fillDenseScore(scene->notes, 40000);
+    stage::Array* notes = stage::Array::create();
+    fillDenseScore(notes, 40000);
+    scene->setSongNotes(notes);
     stage::AutoreleasePool::getInstance().drain();  // the records' creation is not a frame's work
-    scene->sceneMode = MainPlayScene::kModeListening;
-    scene->changeUI();
-    scene->notesAutoPlay(scene->notes);
+    scene->showMode(SceneMode::Listening);
+    scene->notesAutoPlay(scene->state().performance().notes());
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the one-second lead-in
     for (auto _ : state) demonstrationFrame(director);
     state.counters["measured_frames_in_process"] = static_cast<double>(g_measuredFrames);
@@ -107,13 +108,15 @@ MainPlayScene* startMeasuredDemonstration(int chords, int chordsPerMeasure) {
     MainPlayScene* scene = MainPlayScene::createScene();
     director->runWithScene(scene);
     director->mainLoop(0);
-    fillDenseScore(scene->notes, chords);
-    for (size_t i = 0; i < scene->notes->count(); ++i)
-        scene->notes->at<SongBook>(i)->measure = static_cast<int>(i / (4 * chordsPerMeasure)) + 1;
+    stage::Array* notes = stage::Array::create();
+    fillDenseScore(notes, chords);
+    scene->setSongNotes(notes);
+    for (size_t i = 0; i < scene->state().performance().notes()->count(); ++i)
+        scene->state().performance().notes()->at<SongBook>(i)->measure =
+            static_cast<int>(i / (4 * chordsPerMeasure)) + 1;
     stage::AutoreleasePool::getInstance().drain();
-    scene->sceneMode = MainPlayScene::kModeListening;
-    scene->changeUI();
-    scene->notesAutoPlay(scene->notes);
+    scene->showMode(SceneMode::Listening);
+    scene->notesAutoPlay(scene->state().performance().notes());
     return scene;
 }
 
@@ -157,9 +160,9 @@ void BM_LoopMemory(benchmark::State& state) {
     for (auto _ : state) {
         stage::Director* director = stage::Director::getInstance();
         MainPlayScene* scene = startMeasuredDemonstration(64, 1);
-        scene->segment = "2-2";  // one chord: a pass takes a few frames
+        scene->setChosenSong(SongChoice::ownScore("2-2"));  // one chord: a pass takes a few frames
         scene->setPassageLoop(0);
-        auto passesSoFar = [scene] { return scene->passesDone; };
+        auto passesSoFar = [scene] { return scene->state().practice().passesDone(); };
         while (passesSoFar() < 1000) director->mainLoop(1.0f / 60);
         const long before = residentPages();
         while (passesSoFar() < 10000) director->mainLoop(1.0f / 60);

@@ -93,19 +93,20 @@ void BM_RenderDemonstrationFrame720x1280(benchmark::State& state) {
     director->runWithScene(scene);
     director->mainLoop(0);
     const int voices[4] = {45, 52, 59, 66};
+    stage::Array* notes = stage::Array::create();
     for (int c = 0; c < 4000; ++c) {
         for (int v = 0; v < 4; ++v) {
             SongBook* note =
                 SongBook::initWithID(c * 4 + v, 0, voices[v] + (c * 5 + v * 3) % 20, 1, 120, 0, 0);
             note->startTime = static_cast<float>(c) / 15.0f;
             note->endTime = note->startTime + 0.25f;
-            scene->notes->addObject(note);
+            notes->addObject(note);
         }
     }
+    scene->setSongNotes(notes);
     stage::AutoreleasePool::getInstance().drain();
-    scene->sceneMode = MainPlayScene::kModeListening;
-    scene->changeUI();
-    scene->notesAutoPlay(scene->notes);
+    scene->showMode(SceneMode::Listening);
+    scene->notesAutoPlay(scene->state().performance().notes());
     for (int i = 0; i < 120; ++i) director->mainLoop(1.0f / 60);  // past the lead-in
     for (auto _ : state) {
         state.PauseTiming();

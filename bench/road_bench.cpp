@@ -244,7 +244,7 @@ public:
     ~RoadStage() {
         stage::HttpClient::destroyInstance();
         director_->end();
-        for (int s = 0; s < MainPlayScene::kStrings; ++s)
+        for (int s = 0; s < PipaViewSpec::kStrings; ++s)
             PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
         for (int i = 0; i < 80; ++i) director_->mainLoop(1.0f / 30);  // retire the fades
         host_.reset();
@@ -279,13 +279,13 @@ public:
         run.inCallback = secondsSince(start);
         bool demonstrating = false;
         while (secondsSince(start) < kWaitLimitSeconds &&
-               scene->sceneMode != MainPlayScene::kModeHome) {
+               scene->state().performance().mode != SceneMode::Home) {
             if (demonstrating)
                 frame();
             else
                 waitingFrame();
             ++run.frames;
-            if (!demonstrating && scene->isAutoPlaying) {
+            if (!demonstrating && scene->state().performance().isAutoPlaying) {
                 demonstrating = true;
                 run.toDemonstration = secondsSince(start);
             }
@@ -305,7 +305,7 @@ public:
         if (puId == 0)
             return true;
         const Clock::time_point start = Clock::now();
-        StaffViewLayer* viewer = scene->staffViewLayer;
+        StaffViewLayer* viewer = scene->state().staffViewLayer();
         while (viewer != nullptr && !viewer->loadFailed &&
                !(viewer->pageCount > 0 && viewer->currentPage >= viewer->pageCount)) {
             if (secondsSince(start) > kWaitLimitSeconds)
@@ -327,7 +327,7 @@ public:
             return false;
         dialog->exitTouch();
         frame();
-        return scene->sceneMode == MainPlayScene::kModeHome;
+        return scene->state().performance().mode == SceneMode::Home;
     }
 
     // The score downloaded by the attachment engine alone, without the scene.

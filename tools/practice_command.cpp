@@ -101,7 +101,7 @@ int runPractice(const std::vector<std::string>& args) {
     if (!session.start("pipa practice"))
         return 1;
     MainPlayScene* scene = session.scene();
-    scene->segment = line.value("--segment");
+    scene->setChosenSong(SongChoice::ownScore(line.value("--segment")));
     session.playSong(score.notes());
 
     scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);  // the practice button
@@ -109,9 +109,9 @@ int runPractice(const std::vector<std::string>& args) {
         if (line.has("--trainer"))
             scene->setSpeedTrainer(trainer[0], trainer[1], trainer[2]);
         scene->setPassageLoop(loop);
-        if (!scene->isLooping()) {
+        if (!scene->state().practice().isLooping()) {
             std::fprintf(stderr, "pipa practice: %s: no passage %d (the song has %zu)\n",
-                         file.c_str(), loop, scene->passages.size());
+                         file.c_str(), loop, scene->state().practice().passages().size());
             return 1;
         }
     }
@@ -120,12 +120,12 @@ int runPractice(const std::vector<std::string>& args) {
     std::uniform_real_distribution<double> share(0.0, 1.0);
     long passesDone = 0;
 
-    const int count = static_cast<int>(scene->notes->count());
+    const int count = static_cast<int>(scene->state().performance().notes()->count());
     long tips = 0;
     bool completed = false;
     stage::Node* wheelButton = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
     for (;;) {
-        if (loop < 0 && scene->playIndex >= count) {
+        if (loop < 0 && scene->state().performance().playIndex >= count) {
             completed = true;
             break;
         }
@@ -133,10 +133,12 @@ int runPractice(const std::vector<std::string>& args) {
             completed = true;
             break;
         }
-        const int expected = scene->soundingIndex;
-        const int noteIndex = scene->playIndex;
-        const SongBook* note = scene->notes->at<SongBook>(static_cast<size_t>(noteIndex));
-        auto* segment = scene->stringSegments->at<stage::Node>(static_cast<size_t>(expected));
+        const int expected = scene->state().performance().soundingIndex;
+        const int noteIndex = scene->state().performance().playIndex;
+        const SongBook* note =
+            scene->state().performance().notes()->at<SongBook>(static_cast<size_t>(noteIndex));
+        auto* segment =
+            scene->state().stringSegments()->at<stage::Node>(static_cast<size_t>(expected));
         if (note == nullptr || segment == nullptr)
             break;
         const bool wheel = note->technique == "WheelFinger";
@@ -151,9 +153,12 @@ int runPractice(const std::vector<std::string>& args) {
         const stage::Vec2 button = wheelButton != nullptr ? centreOf(wheelButton) : stage::Vec2();
         if (mistakes > 0 && share(random) < mistakes) {
             // A neighbouring position of the same string, or the next string's.
-            const int wrong = expected % MainPlayScene::kMainSegments > 0 ? expected - 1
-                                                                          : (expected + 13) % 52;
-            auto* other = scene->stringSegments->at<stage::Node>(static_cast<size_t>(wrong));
+            const PipaViewSpec& strings = PipaViewSpec::main();
+            const int wrong = strings.codeOf(expected) > 0
+                                  ? expected - 1
+                                  : (expected + strings.segments) % strings.pressIndexCount();
+            auto* other =
+                scene->state().stringSegments()->at<stage::Node>(static_cast<size_t>(wrong));
             const stage::Vec2 where = centreOf(other);
             step([&] { session.touchBegin(kPositionFinger, where.x, where.y); });
             step([&] { session.touchEnd(kPositionFinger, where.x, where.y); });
@@ -198,7 +203,8 @@ int runPractice(const std::vector<std::string>& args) {
             }
             if (sample < 0)
                 break;  // not accepted
-        } else if (scene->playIndex == noteIndex && scene->soundingIndex == expected) {
+        } else if (scene->state().performance().playIndex == noteIndex &&
+                   scene->state().performance().soundingIndex == expected) {
             break;  // not accepted
         }
     }
@@ -207,7 +213,7 @@ int runPractice(const std::vector<std::string>& args) {
     if (completed)
         return 0;
     std::fprintf(stderr, "pipa practice: %s: the play of note %d was not accepted\n", file.c_str(),
-                 scene->playIndex);
+                 scene->state().performance().playIndex);
     return 1;
 }
 

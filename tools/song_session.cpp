@@ -60,14 +60,12 @@ bool SongSession::start(const char* tool, int frameWidth, int frameHeight, int e
 }
 
 void SongSession::playSong(const stage::Array* notes) {
-    scene_->notes->removeAllObjects();
-    for (stage::Ref* record : *notes) scene_->notes->addObject(record);
-    scene_->sceneMode = MainPlayScene::kModeListening;
-    scene_->changeUI();
+    scene_->setSongNotes(notes);
+    scene_->showMode(SceneMode::Listening);
     // A score of the learner's own has no pages on the content server (no puId):
     // the score panel says so, as the app's does for such a song.
     scene_->getStaff();
-    scene_->notesAutoPlay(scene_->notes);
+    scene_->notesAutoPlay(scene_->state().performance().notes());
     takeHostCalls();
 }
 

@@ -68,8 +68,8 @@ int runTimeline(const std::vector<std::string>& args) {
     double rate = 1.0;
     const std::string& file = line.operand(0);
     if (!line.intValue("--fps", 1, 1000, fps) ||
-        !line.numberValue("--rate", MainPlayScene::kMinPlaybackRate,
-                          MainPlayScene::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
+        !line.numberValue("--rate", PassagePractice::kMinPlaybackRate,
+                          PassagePractice::kMaxPlaybackRate, "a rate from 0.25 to 1.5", rate) ||
         !line.intValue("--loop", 0, 100000, loop) || !line.intValue("--passes", 1, 10000, passes) ||
         !line.inputScore(file))
         return 2;
@@ -84,30 +84,31 @@ int runTimeline(const std::vector<std::string>& args) {
     if (!session.start("pipa timeline"))
         return 1;
     MainPlayScene* scene = session.scene();
-    scene->segment = line.value("--segment");
+    scene->setChosenSong(SongChoice::ownScore(line.value("--segment")));
     if (line.has("--rate"))
         scene->setPlaybackRate(static_cast<float>(rate));
     session.playSong(score.notes());
     if (loop >= 0) {
         scene->setPassageLoop(loop);
-        if (!scene->isLooping()) {
+        if (!scene->state().practice().isLooping()) {
             std::fprintf(stderr, "pipa timeline: %s: no passage %d (the song has %zu)\n",
-                         file.c_str(), loop, scene->passages.size());
+                         file.c_str(), loop, scene->state().practice().passages().size());
             return 1;
         }
     }
-    const SongBook* last = scene->notes->at<SongBook>(scene->notes->count() - 1);
+    const SongBook* last = scene->state().performance().notes()->at<SongBook>(
+        scene->state().performance().notes()->count() - 1);
     // The run covers the song's time at its rate plus one frame per note (a
     // chord strikes one note a frame), and stops at once past six hours.
     constexpr double kMaxSeconds = 6 * 3600.0;
     double songSeconds = static_cast<double>(last->endTime);
-    long strikesToCome = static_cast<long>(scene->notes->count());
-    if (scene->isLooping()) {
-        const Passage& p = scene->passages[static_cast<size_t>(loop)];
+    long strikesToCome = static_cast<long>(scene->state().performance().notes()->count());
+    if (scene->state().practice().isLooping()) {
+        const Passage& p = scene->state().practice().passages()[static_cast<size_t>(loop)];
         songSeconds = static_cast<double>(p.endTime - p.startTime) * passes;
         strikesToCome = static_cast<long>(p.endNote - p.firstNote) * passes;
     }
-    const double runSeconds = songSeconds / scene->playbackRate + 1.0;
+    const double runSeconds = songSeconds / scene->state().practice().playbackRate() + 1.0;
     if (!(runSeconds <= kMaxSeconds)) {
         std::fprintf(stderr,
                      "pipa timeline: %s: the demonstration would last %.0f s, past the %.0f s "
@@ -132,25 +133,27 @@ int runTimeline(const std::vector<std::string>& args) {
                 ++passesDone;
             if (!pipa::tools::parsePlaySimple(call, sample, wheel))
                 continue;
-            const int index = scene->soundingIndex;
-            const int noteIndex = scene->playIndex - 1;
-            const SongBook* note = scene->notes->at<SongBook>(static_cast<size_t>(noteIndex));
+            const int index = scene->state().performance().soundingIndex;
+            const int noteIndex = scene->state().performance().playIndex - 1;
+            const SongBook* note =
+                scene->state().performance().notes()->at<SongBook>(static_cast<size_t>(noteIndex));
             std::printf(
                 "{\"frame\": %ld, \"clock\": %s, \"note\": %d, \"key\": %d, \"index\": %d, "
                 "\"string\": %d, "
                 "\"fret\": %d, \"sample\": %d, \"wheel\": %s}\n",
-                frame, pipa::tools::jsonFloat(scene->playClock).c_str(), noteIndex,
-                note != nullptr ? note->key : -1, index,
+                frame, pipa::tools::jsonFloat(scene->state().performance().playClock).c_str(),
+                noteIndex, note != nullptr ? note->key : -1, index,
                 pressIndexString(PipaView::Extended, index),
                 pressIndexFret(PipaView::Extended, index), sample, wheel ? "true" : "false");
             ++strikes;
         }
-        if (!scene->isScheduled("onTimer") || (scene->isLooping() && passesDone >= passes)) {
+        if (!scene->isScheduled("onTimer") ||
+            (scene->state().practice().isLooping() && passesDone >= passes)) {
             endFrame = frame;
             break;
         }
     }
-    if (scene->isLooping())
+    if (scene->state().practice().isLooping())
         std::printf("{\"strikes\": %ld, \"passes\": %ld, \"endFrame\": %ld}\n", strikes,
                     passesDone, endFrame);
     else

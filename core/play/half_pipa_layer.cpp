@@ -4,6 +4,7 @@
 #include "core/play/main_play_scene.h"
 #include "core/play/string_shake.h"
 #include "core/play/string_sprites.h"
+#include "core/play/view/pipa_view_spec.h"
 
 #include "core/score/pipa_placement.h"
 #include "core/score/pipa_strings.h"
@@ -11,26 +12,8 @@
 
 namespace {
 
-const float kHalfStringX[MainPlayScene::kStrings] = {-120, -35, 51, 138};
+const PipaViewSpec& kView = PipaViewSpec::half();
 const float kHalfYOffset = -10.5f;
-
-float halfSegmentHeight(int p, float edge) {
-    if (p == 0)
-        return edge + 36.0f;
-    if (p <= 5)
-        return 24.0f;
-    if (p == 6)
-        return 36.0f;
-    if (p <= 11)
-        return 28.0f;
-    if (p <= 28)
-        return 22.0f;
-    return 103.0f;
-}
-
-bool validString(int s) {
-    return s >= 0 && s < MainPlayScene::kStrings;
-}
 
 }  // namespace
 
@@ -68,97 +51,47 @@ void MainPlayScene::addPipaHalfLayer() {
         layer->addChild(spark, kTagWheelSpark, kTagWheelSpark);
     }
 
-    for (int i = 0; i < kStrings * kHalfSegments; ++i) {
-        const int s = i / kHalfSegments;
-        const int p = i % kHalfSegments;
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
+        const int s = kView.stringOf(i);
+        const int p = kView.codeOf(i);
         float top = H + kHalfYOffset + 36 + E;
-        for (int q = 0; q < p; ++q) top -= halfSegmentHeight(q, E);
-        const float h = halfSegmentHeight(p, E);
-        const float x = W / 2 + kHalfStringX[s];
+        for (int q = 0; q < p; ++q) top -= kView.segmentHeight(q, E);
+        const float h = kView.segmentHeight(p, E);
+        const float x = W / 2 + kView.stringX[s];
 
         stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
-        halfStringSegments->addObject(segment);
+        halfStrings_.segments->addObject(segment);
 
-        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[halfOpenNotes[s] + p]);
+        stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[halfStrings_.openNotes[s] + p]);
         glyph->setPosition(x - 6, p == 0 ? H + kHalfYOffset - 736 : top);
         glyph->setVisible(false);
         layer->addChild(glyph, 400, kTagGlyphBase + i);
-        halfNoteGlyphs->addObject(glyph);
+        halfStrings_.glyphs->addObject(glyph);
     }
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
         if (cap == nullptr)
             continue;
         cap->setAnchorPoint(stage::Vec2(0.5f, 0));
-        cap->setPosition(W / 2 + kHalfStringX[s] - 1, H + kHalfYOffset - 775.5f);
+        cap->setPosition(W / 2 + kView.stringX[s] - 1, H + kHalfYOffset - 775.5f);
         layer->addChild(cap, 200, kTagStringCapBase + s);
     }
 }
 
-int MainPlayScene::halfPressIdxWithNote(int key) {
-    PipaPlacement placement{soundingIndex, handPosition};
-    int index = placement.extendedIndex(key);
-    handPosition = placement.handPosition;
-    return index;
-}
-
 void MainPlayScene::showHalfPressTip(int s, int c) {
-    if (!validString(s) || c < 0 || c >= kHalfSegments)
-        return;
-    const int g = codeFret(PipaView::Extended, c);
-    setGlyph(halfNoteGlyphs, kHalfSegments * s + g, halfOpenNotes[s] + g, true, false);
-    if (c != 29)
-        tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + c,
-                     stage::Color3B::gray());
-    halfPressedSegment[s] = c;
+    halfStrings_.showPressTip(s, c);
 }
 
 void MainPlayScene::hideHalfPressTip(int s) {
-    if (!validString(s))
-        return;
-    const int g = codeFret(PipaView::Extended, halfPressedSegment[s]);
-    if (auto* glyph =
-            halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + g))) {
-        glyph->setVisible(false);
-    }
-    halfPressedSegment[s] = -1;
+    halfStrings_.hidePressTip(s);
 }
 
 void MainPlayScene::startHalfStringShake(int s, int c) {
-    if (!validString(s) || c < 0 || c >= kHalfSegments)
-        return;
-    const int f = codeFret(PipaView::Extended, c);
-    if (f <= 28) {
-        shakeSegments(halfStringSegments, kHalfSegments * s + f, kHalfSegments * s + 28,
-                      visibleSize.width / 2 + kHalfStringX[s],
-                      [this](stage::Node* node) { finishedHalfAction(node); });
-    }
-    halfShakingSegment[s] = c;
-}
-
-void MainPlayScene::finishedHalfAction(stage::Node* node) {
-    if (node == nullptr)
-        return;
-    stopHalfStringShake((node->getTag() - kTagSegmentBase) / kHalfSegments);
+    halfStrings_.startShake(s, c);
 }
 
 void MainPlayScene::stopHalfStringShake(int s) {
-    if (!validString(s))
-        return;
-    const int b = halfShakingSegment[s];
-    if (b >= 0) {
-        if (b != 29)
-            tintSegments(halfStringSegments, kHalfSegments * s, kHalfSegments * s + b,
-                         stage::Color3B::white());
-        const int first = codeFret(PipaView::Extended, b);
-        settleSegments(halfStringSegments, kHalfSegments * s + first, kHalfSegments * s + 28,
-                       visibleSize.width / 2 + kHalfStringX[s]);
-        if (auto* glyph =
-                halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(kHalfSegments * s + first))) {
-            glyph->setVisible(false);
-        }
-    }
-    halfShakingSegment[s] = -1;
+    halfStrings_.stopShake(s);
 }

@@ -78,7 +78,7 @@ void MainPlayScene::addAdsPicBtn() {
     if (stage::Sprite* frame = stage::Sprite::create("bg_ad.png")) {
         frame->setAnchorPoint(stage::Vec2(0, 1));
         frame->setPosition(corner.x + kAdFrameGap, corner.y - kAdFrameGap);
-        frame->setVisible(sceneMode == kModeHome);
+        frame->setVisible(performance_.mode == SceneMode::Home);
         addChild(frame, kTagAdFrame, kTagAdFrame);
         stage::keepInside(frame, screen);
     }
@@ -209,8 +209,13 @@ void MainPlayScene::exitViewStaff() {
     finishTouched(true);
 }
 
+void MainPlayScene::setWallClock(int64_t (*seconds)()) {
+    wallClockSeconds = seconds;
+    lastBackKeyTime = 0;
+}
+
 void MainPlayScene::onBackKey() {
-    if (sceneMode != kModeHome) {
+    if (performance_.mode != SceneMode::Home) {
         finishTouched(true);
         return;
     }
@@ -225,24 +230,25 @@ void MainPlayScene::onBackKey() {
 }
 
 void MainPlayScene::finishTouched(bool withClose) {
-    // Pausing clears isAutoPlaying; closing the dialog must still know it ran.
+    // Pausing clears performance_.isAutoPlaying; closing the dialog must still know it ran.
     // A dialog opened over an older one (the back key again) finds the
     // demonstration already paused by the first: what ran before that one counts.
     const bool overOlderDialog = getChildByTag(kTagExitDialog) != nullptr;
-    playingBeforeDialog = isAutoPlaying || (overOlderDialog && playingBeforeDialog);
+    playingBeforeDialog = performance_.isAutoPlaying || (overOlderDialog && playingBeforeDialog);
     pauseAutoPlay();
     removeChildByTag(kTagExitDialog, true);
     ExitDialog* dialog = ExitDialog::create();
     if (dialog == nullptr)
         return;
     dialog->setDelegate(this);
-    if (isLooping()) {
+    if (practice_.isLooping()) {
         // A passage on a loop: the choices move between passages.
-        dialog->addUIExitConfirmWithSegment(loopPassage, static_cast<int>(passages.size()),
-                                            withClose);
+        dialog->addUIExitConfirmWithSegment(practice_.loopPassage(),
+                                            static_cast<int>(practice_.passages().size()), withClose);
     } else {
         dialog->addUIExitConfirmWithTitle(
-            sceneMode == kModePractice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？", withClose);
+            performance_.mode == SceneMode::Practice ? "是否退出歌曲练习？" : "是否退出歌曲欣赏？",
+            withClose);
     }
     addChild(dialog, kTagExitDialog, kTagExitDialog);
 }
@@ -250,65 +256,70 @@ void MainPlayScene::finishTouched(bool withClose) {
 void MainPlayScene::onCloseDialog() {
     // The dialog is only open over a song: its strings keep the song's key.
     refreshNoteNums(noteNamesKey());
-    if (sceneMode == kModeListening && playingBeforeDialog && playIndex < noteCount()) {
+    if (performance_.mode == SceneMode::Listening && playingBeforeDialog &&
+        performance_.playIndex < performance_.noteCount()) {
         setPlayToggleIndex(1);
-        isAutoPlaying = true;
+        performance_.isAutoPlaying = true;
         scheduleTimer(0.016f);
     }
     playingBeforeDialog = false;
 }
 
 void MainPlayScene::onRestart() {
-    if (isLooping()) {
-        setPassageLoop(loopPassage);  // the passage from its start
+    if (practice_.isLooping()) {
+        setPassageLoop(practice_.loopPassage());  // the passage from its start
         return;
     }
-    if (sceneMode == kModePractice) {
-        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+    if (performance_.mode == SceneMode::Practice) {
+        if (performance_.soundingIndex >= 0 &&
+            performance_.soundingIndex < static_cast<int>(mainStrings_.sparks->count())) {
+            mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+                ->setVisible(false);
         }
         startPractice();
-    } else if (sceneMode == kModeListening) {
-        playClock = -1.0f;
-        playIndex = 0;
-        soundingIndex = -1;
-        handPosition = 0;
-        isAutoPlaying = true;
+    } else if (performance_.mode == SceneMode::Listening) {
+        performance_.playClock = -1.0f;
+        performance_.playIndex = 0;
+        performance_.soundingIndex = -1;
+        performance_.handPosition = 0;
+        performance_.isAutoPlaying = true;
         setPlayToggleIndex(1);
         scheduleTimer(0.016f);
     }
 }
 
 void MainPlayScene::onSegment(int step) {
-    if (!isLooping())
+    if (!practice_.isLooping())
         return;
-    const int next = loopPassage + step;
-    if (next >= 0 && next < static_cast<int>(passages.size()))
+    const int next = practice_.loopPassage() + step;
+    if (next >= 0 && next < static_cast<int>(practice_.passages().size()))
         setPassageLoop(next);
 }
 
 void MainPlayScene::onExitConfirm() {
-    for (int& segment : pressedSegment) segment = -1;
+    for (int& segment : mainStrings_.pressed) segment = -1;
     PlatformUtils* platform = PlatformUtils::getInstance();
-    if (sceneMode == kModePractice) {
-        if (soundingIndex >= 0 && soundingIndex < static_cast<int>(pressSparks->count())) {
-            pressSparks->at<stage::Node>(static_cast<size_t>(soundingIndex))->setVisible(false);
+    if (performance_.mode == SceneMode::Practice) {
+        if (performance_.soundingIndex >= 0 &&
+            performance_.soundingIndex < static_cast<int>(mainStrings_.sparks->count())) {
+            mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(performance_.soundingIndex))
+                ->setVisible(false);
         }
         if (stage::Node* wheel = getChildByTag(kTagSkillWheel))
             wheel->setColor(stage::Color3B::white());
         if (stage::Node* spark = getChildByTag(kTagWheelSpark))
             spark->setVisible(false);
-        isAutoPlaying = false;
-        playClock = -1.0f;
-        playIndex = 0;
-        soundingIndex = -1;
-        handPosition = 0;
-        if (isLooping())
+        performance_.isAutoPlaying = false;
+        performance_.playClock = -1.0f;
+        performance_.playIndex = 0;
+        performance_.soundingIndex = -1;
+        performance_.handPosition = 0;
+        if (practice_.isLooping())
             rewindToPassage();  // listening goes on with the passage
-        sceneMode = kModeListening;
+        performance_.mode = SceneMode::Listening;
         changeUI();
-    } else if (sceneMode == kModeListening) {
-        for (int& segment : halfPressedSegment) segment = -1;
+    } else if (performance_.mode == SceneMode::Listening) {
+        for (int& segment : halfStrings_.pressed) segment = -1;
         platform->cancelSimpleRecommendPW();
         if (stage::Node* menu = getChildByTag(kTagPlayMenu)) {
             if (auto* fold =
@@ -316,8 +327,8 @@ void MainPlayScene::onExitConfirm() {
                 fold->setSelectedIndex(0);
             }
         }
-        sceneMode = kModeHome;
-        loopPassage = -1;
+        performance_.mode = SceneMode::Home;
+        practice_.stopLooping();
         changeUI();
         forgetStaffView();
         tellHostSongViewEnded();

@@ -27,9 +27,9 @@ stage::Node* firstChild(const stage::Node* node) {
 
 stage::Node* MainPlayScene::visibleExitButton() const {
     // The exit item comes first in the play menu and is the practice-exit menu's only one.
-    if (sceneMode == kModeListening)
+    if (performance_.mode == SceneMode::Listening)
         return firstChild(getChildByTag(kTagPlayMenu));
-    if (sceneMode == kModePractice) {
+    if (performance_.mode == SceneMode::Practice) {
         stage::Node* layer = mainLayer();
         return firstChild(layer != nullptr ? layer->getChildByTag(kTagPracticeExitMenu) : nullptr);
     }
@@ -38,7 +38,7 @@ stage::Node* MainPlayScene::visibleExitButton() const {
 
 void MainPlayScene::refreshPassageBadge() {
     stage::Node* badge = getChildByTag(kTagPassageBadge);
-    stage::Node* button = isLooping() ? visibleExitButton() : nullptr;
+    stage::Node* button = practice_.isLooping() ? visibleExitButton() : nullptr;
     if (button == nullptr) {
         if (badge != nullptr)
             badge->setVisible(false);
@@ -59,8 +59,8 @@ void MainPlayScene::refreshPassageBadge() {
     }
     auto* label = static_cast<stage::Label*>(badge->getChildByTag(kBadgeText));
     char text[64];
-    std::snprintf(text, sizeof text, "第%d段 · 速度 %d%%", loopPassage + 1,
-                  static_cast<int>(std::lround(playbackRate * 100.0f)));
+    std::snprintf(text, sizeof text, "第%d段 · 速度 %d%%", practice_.loopPassage() + 1,
+                  static_cast<int>(std::lround(practice_.playbackRate() * 100.0f)));
     label->setString(text);
     const stage::Size textSize = label->getContentSize();
     const stage::Size size(textSize.width + 2 * kPaddingX, textSize.height + 2 * kPaddingY);

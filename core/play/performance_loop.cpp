@@ -1,6 +1,7 @@
 // The demonstration clock, stepping, practice tips and the mode switch.
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
+#include "core/play/view/pipa_view_spec.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
@@ -15,24 +16,9 @@ namespace {
 
 const char* const kTimerKey = "onTimer";
 const char* const kStepPauseKey = "pauseAutoPlay";
-const char* const kWheelFinger = "WheelFinger";
 constexpr float kResumeInterval = 0.016f;
 
-bool isRestOrTie(const SongBook* note) {
-    return note->tieStop || note->key <= 0;
-}
-
 }  // namespace
-
-int MainPlayScene::noteCount() const {
-    return notes == nullptr ? 0 : static_cast<int>(notes->count());
-}
-
-SongBook* MainPlayScene::noteAt(int index) const {
-    if (index < 0 || index >= noteCount())
-        return nullptr;
-    return notes->at<SongBook>(static_cast<size_t>(index));
-}
 
 void MainPlayScene::setPlayToggleIndex(int index) {
     stage::Node* menu = getChildByTag(kTagPlayMenu);
@@ -55,31 +41,35 @@ void MainPlayScene::setHalfWheelLit(bool lit) {
 }
 
 void MainPlayScene::strikeHalfNote(SongBook* note) {
-    const int e = halfPressIdxWithNote(note->key);
-    if (e < 0) {
-        soundingIndex = -1;
-        return;
-    }
-    const int s = e / kHalfSegments;
-    const int code = e % kHalfSegments;
+    const int e = performance_.strike(note);
+    if (e >= 0)
+        showHalfStrike(e, techniqueOf(note->technique) == Technique::WheelFinger);
+}
+
+void MainPlayScene::showHalfStrike(int e, bool wheel) {
+    const PipaViewSpec& half = PipaViewSpec::half();
+    const int s = half.stringOf(e);
+    const int code = half.codeOf(e);
     PipaAudioEngine* audio = PipaAudioEngine::getInstance();
     hideHalfPressTip(s);
     stopHalfStringShake(s);
     audio->fadeOutPipaNote(s);
-    int type = 0;
-    if (note->technique == kWheelFinger) {
+    SoundType type = SoundType::Pluck;
+    if (wheel) {
         setHalfWheelLit(true);
-        wheelFingerLit = true;
-        type = 2;
+        type = SoundType::WheelFinger;
     }
-    audio->playHalfPipaNote(e, 1.0f, 1.0f, type);
+    audio->playHalfPipaNote(e, 1.0f, 1.0f, static_cast<int>(type));
     showHalfPressTip(s, code);
     startHalfStringShake(s, code);
-    soundingIndex = e;
 }
 
 void MainPlayScene::silenceStruckNote() {
-    const int s = soundingIndex / kHalfSegments;
+    silenceHalfNote(performance_.soundingIndex);
+}
+
+void MainPlayScene::silenceHalfNote(int e) {
+    const int s = PipaViewSpec::half().stringOf(e);
     PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     stopHalfStringShake(s);
     hideHalfPressTip(s);
@@ -92,77 +82,44 @@ void MainPlayScene::scheduleTimer(float interval) {
     schedule([this](float dt) { onTimer(dt); }, interval, kTimerKey);
 }
 
-void MainPlayScene::notesAutoPlay(stage::Array* list) {
+void MainPlayScene::notesAutoPlay(const stage::Array* list) {
     (void)list;  // the scene plays its own note list
-    playClock = -1.0f;
-    playIndex = 0;
-    soundingIndex = -1;
-    handPosition = 0;
-    for (int& segment : halfPressedSegment) segment = -1;
-    isAutoPlaying = true;
-    const SongBook* first = noteAt(0);
+    performance_.rewind();
+    for (int& segment : halfStrings_.pressed) segment = -1;
+    performance_.isAutoPlaying = true;
+    const SongBook* first = performance_.noteAt(0);
     // The note names follow the song's key signature, read from its first note.
-    songKeySig = keySigForFifths(first != nullptr ? first->fifths : 2);
-    refreshNoteNums(songKeySig);
+    performance_.songKeySig = keySigForFifths(first != nullptr ? first->fifths : 2);
+    refreshNoteNums(performance_.songKeySig);
     setPlayToggleIndex(1);
     scheduleTimer(0.0f);
 }
 
 void MainPlayScene::onTimer(float dt) {
-    // At the rate 1 the clock advances exactly by the frame's time.
-    playClock += playbackRate == 1.0f ? dt : dt * playbackRate;
-    const int count = playEndIndex();
-    if (playIndex < count) {
-        SongBook* note = noteAt(playIndex);
-        SongBook* previous = noteAt(playIndex - 1);
-        if (previous != nullptr && playClock > previous->endTime && !note->tieStop &&
-            soundingIndex >= 0) {
-            // The chain's first note decides whether the wheel-finger light was on.
-            int first = playIndex - 1;
-            while (first > 0 && noteAt(first)->tieStop) --first;
-            if (noteAt(first)->technique == kWheelFinger) {
-                setHalfWheelLit(false);
-                wheelFingerLit = false;
-            }
-            silenceStruckNote();
-        }
-        if (playClock < note->startTime)
-            return;
-        if (!isRestOrTie(note))
-            strikeHalfNote(note);
-        ++playIndex;
-        return;
-    }
-    const SongBook* last = noteAt(count - 1);
-    const float end = isLooping() ? passages[static_cast<size_t>(loopPassage)].endTime
-                                  : (last != nullptr ? last->endTime : 0.0f);
-    if (last != nullptr && !(playClock > end))
-        return;
-    if (soundingIndex >= 0) {
+    const Performance::Step step = performance_.step(dt, practice_);
+    if (step.wheelOff)
         setHalfWheelLit(false);
-        wheelFingerLit = false;
-        silenceStruckNote();
-    }
-    if (isLooping()) {
-        // The passage again, from the next frame on.
+    if (step.silenced >= 0)
+        silenceHalfNote(step.silenced);
+    if (step.struck >= 0)
+        showHalfStrike(step.struck, step.struckWheel);
+    if (step.passageEnded)
         passageDone();
-        rewindToPassage();
-        return;
+    if (step.songEnded) {
+        setPlayToggleIndex(0);
+        unschedule(kTimerKey);
+        finishTouched(false);
     }
-    isAutoPlaying = false;
-    setPlayToggleIndex(0);
-    unschedule(kTimerKey);
-    finishTouched(false);
 }
 
 void MainPlayScene::startPlay(stage::Ref* sender) {
     (void)sender;
-    if (isAutoPlaying) {
+    if (performance_.isAutoPlaying) {
         pauseAutoPlay();
         return;
     }
     setPlayToggleIndex(1);
-    isAutoPlaying = true;
+    performance_.isAutoPlaying = true;
     scheduleTimer(kResumeInterval);
 }
 
@@ -170,11 +127,11 @@ void MainPlayScene::pauseAutoPlay(float dt) {
     (void)dt;
     unschedule(kTimerKey);
     unschedule(kStepPauseKey);
-    // In practice soundingIndex names the expected main-view position, not a
+    // In practice performance_.soundingIndex names the expected main-view position, not a
     // struck note of the extended view: silencing it would cut the learner's note.
-    if (soundingIndex >= 0 && sceneMode != kModePractice)
+    if (performance_.soundingIndex >= 0 && performance_.mode != SceneMode::Practice)
         silenceStruckNote();
-    isAutoPlaying = false;
+    performance_.isAutoPlaying = false;
     setPlayToggleIndex(0);
     setHalfWheelLit(false);
 }
@@ -187,17 +144,19 @@ void MainPlayScene::restartPlay() {
 void MainPlayScene::nextNote() {
     PlatformUtils* platform = PlatformUtils::getInstance();
     platform->onUmengEvent("SongsTool", "next");
-    isAutoPlaying = false;
+    performance_.isAutoPlaying = false;
     pauseAutoPlay();
-    const int count = noteCount();
-    if (playIndex >= count - 1) {
+    const int count = performance_.noteCount();
+    if (performance_.playIndex >= count - 1) {
         platform->showToast("没有了");
         return;
     }
-    ++playIndex;
-    while (isRestOrTie(noteAt(playIndex)) && playIndex < count - 1) ++playIndex;
-    SongBook* note = noteAt(playIndex);
-    playClock = note->startTime;
+    ++performance_.playIndex;
+    while (isRestOrTie(performance_.noteAt(performance_.playIndex)) &&
+           performance_.playIndex < count - 1)
+        ++performance_.playIndex;
+    SongBook* note = performance_.noteAt(performance_.playIndex);
+    performance_.playClock = note->startTime;
     strikeHalfNote(note);
     scheduleOnce([this](float step) { pauseAutoPlay(step); }, note->endTime - note->startTime,
                  kStepPauseKey);
@@ -206,16 +165,17 @@ void MainPlayScene::nextNote() {
 void MainPlayScene::preNote() {
     PlatformUtils* platform = PlatformUtils::getInstance();
     platform->onUmengEvent("SongsTool", "previous");
-    isAutoPlaying = false;
+    performance_.isAutoPlaying = false;
     pauseAutoPlay();
-    if (playIndex < 1 || noteCount() == 0) {
+    if (performance_.playIndex < 1 || performance_.noteCount() == 0) {
         platform->showToast("没有了");
         return;
     }
-    playIndex = std::min(playIndex, noteCount()) - 1;
-    while (isRestOrTie(noteAt(playIndex)) && playIndex >= 1) --playIndex;
-    SongBook* note = noteAt(playIndex);
-    playClock = note->startTime;
+    performance_.playIndex = std::min(performance_.playIndex, performance_.noteCount()) - 1;
+    while (isRestOrTie(performance_.noteAt(performance_.playIndex)) && performance_.playIndex >= 1)
+        --performance_.playIndex;
+    SongBook* note = performance_.noteAt(performance_.playIndex);
+    performance_.playClock = note->startTime;
     strikeHalfNote(note);
     scheduleOnce([this](float step) { pauseAutoPlay(step); }, note->endTime - note->startTime,
                  kStepPauseKey);
@@ -225,11 +185,11 @@ void MainPlayScene::startPractice() {
     PlatformUtils* platform = PlatformUtils::getInstance();
     platform->onUmengEvent("SongsExercise", "");
     platform->cancelSimpleRecommendPW();
-    isAutoPlaying = false;
-    playClock = -1.0f;
-    playIndex = isLooping() ? passages[static_cast<size_t>(loopPassage)].firstNote : 0;
-    soundingIndex = -1;
-    for (int& segment : pressedSegment) segment = -1;
+    performance_.isAutoPlaying = false;
+    performance_.playClock = -1.0f;
+    performance_.playIndex = practice_.isLooping() ? practice_.loop().firstNote : 0;
+    performance_.soundingIndex = -1;
+    for (int& segment : mainStrings_.pressed) segment = -1;
     pauseAutoPlay();
     tipNoteToPress();
 }
@@ -237,30 +197,32 @@ void MainPlayScene::startPractice() {
 void MainPlayScene::tipNoteToPress() {
     const int count = playEndIndex();
     for (int rounds = 0;; ) {
-        if (playIndex >= count && isLooping() && rounds++ < 2) {
+        if (performance_.playIndex >= count && practice_.isLooping() && rounds++ < 2) {
             // The passage is played: the tips start again from its first note.
             passageDone();
-            playIndex = passages[static_cast<size_t>(loopPassage)].firstNote;
+            performance_.playIndex = practice_.loop().firstNote;
             continue;
         }
-        if (playIndex >= count) {
+        if (performance_.playIndex >= count) {
             finishTouched(true);
             return;
         }
-        while (noteAt(playIndex)->tieStop && playIndex < count - 1) ++playIndex;
-        SongBook* note = noteAt(playIndex);
-        const int e = pressIdxWithNote(note->key);
+        while (performance_.noteAt(performance_.playIndex)->tieStop &&
+               performance_.playIndex < count - 1)
+            ++performance_.playIndex;
+        SongBook* note = performance_.noteAt(performance_.playIndex);
+        const int e = performance_.placeOnMain(note->key);
         if (e < 0) {
-            ++playIndex;
+            ++performance_.playIndex;
             continue;
         }
-        if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(e)))
+        if (auto* spark = mainStrings_.sparks->at<stage::Node>(static_cast<size_t>(e)))
             spark->setVisible(true);
-        if (note->technique == kWheelFinger) {
+        if (techniqueOf(note->technique) == Technique::WheelFinger) {
             if (stage::Node* spark = getChildByTag(kTagWheelSpark))
                 spark->setVisible(true);
         }
-        soundingIndex = e;
+        performance_.soundingIndex = e;
         return;
     }
 }
@@ -269,10 +231,15 @@ void MainPlayScene::exitPractice() {
     finishTouched(true);
 }
 
+void MainPlayScene::showMode(SceneMode mode) {
+    performance_.mode = mode;
+    changeUI();
+}
+
 void MainPlayScene::changeUI() {
-    const bool home = sceneMode == kModeHome;
-    const bool listening = sceneMode == kModeListening;
-    const bool practice = sceneMode == kModePractice;
+    const bool home = performance_.mode == SceneMode::Home;
+    const bool listening = performance_.mode == SceneMode::Listening;
+    const bool practice = performance_.mode == SceneMode::Practice;
     auto show = [](stage::Node* node, bool visible) {
         if (node != nullptr)
             node->setVisible(visible);
@@ -313,23 +280,26 @@ void MainPlayScene::changeUI() {
 void MainPlayScene::refreshNoteNums(int keySig) {
     keySig = clampTuning(keySig);
     PipaAudioEngine::getInstance()->setKeySig(static_cast<PipaKeySig>(keySig));
-    for (int s = 0; s < kStrings; ++s) {
-        openNotes[s] = kMainOpenNotes[keySig][s];
-        halfOpenNotes[s] = kHalfOpenNotes[keySig][s];
+    const PipaViewSpec& main = PipaViewSpec::main();
+    const PipaViewSpec& half = PipaViewSpec::half();
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
+        mainStrings_.openNotes[s] = kMainOpenNotes[keySig][s];
+        halfStrings_.openNotes[s] = kHalfOpenNotes[keySig][s];
     }
     noviceNo = PlatformUtils::getInstance()->isNoviceNo();
-    for (int i = 0; i < kStrings * kMainSegments; ++i) {
-        const int n = openNotes[i / kMainSegments] + i % kMainSegments;
-        setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
+    mainStrings_.namesAtRest = noviceNo;
+    for (int i = 0; i < main.pressIndexCount(); ++i) {
+        const int n = mainStrings_.openNotes[main.stringOf(i)] + main.codeOf(i);
+        mainStrings_.setGlyph(i, n, noviceNo && !isSharpGlyph(n), true);
     }
-    for (int j = 0; j < kStrings * kHalfSegments; ++j) {
-        setGlyph(halfNoteGlyphs, j, halfOpenNotes[j / kHalfSegments] + j % kHalfSegments, false,
-                 false);
+    for (int j = 0; j < half.pressIndexCount(); ++j) {
+        halfStrings_.setGlyph(j, halfStrings_.openNotes[half.stringOf(j)] + half.codeOf(j), false,
+                              false);
     }
 }
 
 int MainPlayScene::noteNamesKey() const {
-    return sceneMode == kModeHome ? currentTuning : songKeySig;
+    return performance_.mode == SceneMode::Home ? currentTuning : performance_.songKeySig;
 }
 
 void MainPlayScene::showAll(stage::Ref*) {

@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_sprites.h"
+#include "core/play/view/pipa_view_spec.h"
 #include "core/staff/staff_view_layer.h"
 
 #include "core/audio/pipa_audio_engine.h"
@@ -26,18 +26,7 @@ MainPlayScene* currentPlayScene = nullptr;
 
 namespace {
 
-// x offsets of the four main strings from the screen's centre line.
-const float kStringX[MainPlayScene::kStrings] = {24, 110, 195, 283};
-
-float segmentHeight(int p, float edge) {
-    if (p == 0)
-        return edge + 99.0f;
-    if (p <= 2)
-        return 99.0f;
-    if (p <= 11)
-        return 90.2f;
-    return 149.0f;
-}
+const PipaViewSpec& kView = PipaViewSpec::main();
 
 // The exit button's place in the play menu, as a share of the screen's width.
 // No button of the row is wider than twice that share, so that on a screen
@@ -82,19 +71,17 @@ bool MainPlayScene::init() {
     noviceNo = platform->isNoviceNo();
 
     currentTuning = clampTuning(platform->getCurrentTuning());
-    for (int s = 0; s < kStrings; ++s) {
-        openNotes[s] = kMainOpenNotes[currentTuning][s];
-        halfOpenNotes[s] = kHalfOpenNotes[currentTuning][s];
-        shakingSegment[s] = halfShakingSegment[s] = pressedSegment[s] = halfPressedSegment[s] = -1;
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
+        mainStrings_.openNotes[s] = kMainOpenNotes[currentTuning][s];
+        halfStrings_.openNotes[s] = kHalfOpenNotes[currentTuning][s];
     }
 
-    stringSegments = retainedArray();
-    noteGlyphs = retainedArray();
-    pressSparks = retainedArray();
-    halfStringSegments = retainedArray();
-    halfNoteGlyphs = retainedArray();
+    for (StringView* strings : {&mainStrings_, &halfStrings_}) {
+        strings->reset();
+        strings->centreX = visibleSize.width / 2;
+    }
+    mainStrings_.namesAtRest = noviceNo;
     activeTouches = retainedArray();
-    notes = retainedArray();
 
     addElement();
     addPipaHalfLayer();
@@ -131,7 +118,7 @@ MainPlayScene::~MainPlayScene() {
     if (currentPlayScene == this)
         currentPlayScene = nullptr;
     // Shakes call back into the scene; none may outlive it.
-    for (stage::Array* list : {stringSegments, halfStringSegments}) {
+    for (stage::Array* list : {mainStrings_.segments, halfStrings_.segments}) {
         if (list == nullptr)
             continue;
         for (stage::Ref* segment : *list) static_cast<stage::Node*>(segment)->stopAllActions();
@@ -148,13 +135,9 @@ MainPlayScene::~MainPlayScene() {
     if (staffViewLayer != nullptr)
         staffViewLayer->setStaffViewLayerDelegate(nullptr);
     staffViewLayer = nullptr;
-    stage::safeRelease(currentSong);
-    for (stage::Array** list : {&stringSegments, &noteGlyphs, &pressSparks, &halfStringSegments,
-                                &halfNoteGlyphs, &activeTouches, &notes}) {
-        if (*list != nullptr)
-            (*list)->removeAllObjects();
-        stage::safeRelease(*list);
-    }
+    if (activeTouches != nullptr)
+        activeTouches->removeAllObjects();
+    stage::safeRelease(activeTouches);
 }
 
 void MainPlayScene::onEnter() {
@@ -317,19 +300,19 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
     const float W = visibleSize.width;
     const float H = visibleSize.height;
     const float E = edgeTB;
-    for (int i = 0; i < kStrings * kMainSegments; ++i) {
-        const int s = i / kMainSegments;
-        const int p = i % kMainSegments;
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
+        const int s = kView.stringOf(i);
+        const int p = kView.codeOf(i);
         float top = H + 33 + E;
-        for (int q = 0; q < p; ++q) top -= segmentHeight(q, E);
-        const float h = segmentHeight(p, E);
-        const float x = W / 2 + kStringX[s];
+        for (int q = 0; q < p; ++q) top -= kView.segmentHeight(q, E);
+        const float h = kView.segmentHeight(p, E);
+        const float x = W / 2 + kView.stringX[s];
 
         stage::Sprite* segment = makeStringSegment(s, h);
         segment->setPosition(x, top - h);
         layer->addChild(segment, 100, kTagSegmentBase + i);
 
-        const int n = openNotes[s] + p;
+        const int n = mainStrings_.openNotes[s] + p;
         stage::Sprite* glyph = spriteOrBlank(noteNumberImagesIpad[n]);
         glyph->setPosition(x - 6, p == 0 ? H - 66 - 1170 : top);
         layer->addChild(glyph, 400, kTagGlyphBase + i);
@@ -340,29 +323,20 @@ void MainPlayScene::addMainStrings(stage::Node* layer) {
         spark->setVisible(false);
         layer->addChild(spark, 600, kTagSparkBase + i);
 
-        stringSegments->addObject(segment);
-        noteGlyphs->addObject(glyph);
-        pressSparks->addObject(spark);
-        setGlyph(noteGlyphs, i, n, noviceNo && !isSharpGlyph(n), true);
+        mainStrings_.segments->addObject(segment);
+        mainStrings_.glyphs->addObject(glyph);
+        mainStrings_.sparks->addObject(spark);
+        mainStrings_.setGlyph(i, n, noviceNo && !isSharpGlyph(n), true);
     }
-    for (int s = 0; s < kStrings; ++s) {
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
         stage::Sprite* cap = stage::Sprite::create("string_hat.png");
         if (cap == nullptr)
             continue;
         cap->setAnchorPoint(stage::Vec2(0.5f, 0));
-        cap->setPosition(s < 3 ? W / 2 + kStringX[s] - 1 : W / 2 + 283 - 3, H - 66 - 1170);
+        cap->setPosition(s < 3 ? W / 2 + kView.stringX[s] - 1 : W / 2 + kView.stringX[3] - 3,
+                         H - 66 - 1170);
         layer->addChild(cap, 200, kTagStringCapBase + s);
     }
-}
-
-void MainPlayScene::setGlyph(stage::Array* glyphs, int index, int glyph, bool visible,
-                             bool plainPicture) {
-    auto* sprite = glyphs->at<stage::Sprite>(static_cast<size_t>(index));
-    if (sprite == nullptr || glyph < 0 || glyph >= kGlyphCount)
-        return;
-    sprite->setTexture(plainPicture && visible ? noteNumberImages[glyph]
-                                               : noteNumberImagesIpad[glyph]);
-    sprite->setVisible(visible);
 }
 
 void MainPlayScene::addPlayMenu() {

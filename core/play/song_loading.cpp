@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "core/app/loading_layer2.h"
 #include "core/host/jni_entries.h"
@@ -14,7 +15,6 @@
 #include "core/net/attachment_engine.h"
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
 #include "core/score/music_xml_parser.h"
 #include "core/staff/staff_view_layer.h"
@@ -29,29 +29,6 @@ const char* const kLoadFailed = "歌曲加载失败";
 constexpr int kPracticeLowestKey = 57;
 constexpr int kPracticeHighestKey = 81;
 
-// Leading decimal digits as a non-negative id; anything else reads as 0, and
-// ids past the 64-bit range stop at its end instead of wrapping.
-int64_t idFromText(const std::string& text) {
-    const char* p = text.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    if (*p == '+')
-        ++p;
-    int64_t value = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        const int digit = *p - '0';
-        if (value > (INT64_MAX - digit) / 10)
-            return INT64_MAX;
-        value = value * 10 + digit;
-    }
-    return value;
-}
-
-std::string decimal(int64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "%" PRId64, value);
-    return text;
-}
-
 }  // namespace
 
 void MainPlayScene::onSongLibSelected(stage::Ref* object) {
@@ -64,20 +41,11 @@ void MainPlayScene::onSongLibSelected(stage::Ref* object) {
     const std::map<std::string, std::string> values = message->values();
     if (currentPlayScene == nullptr)
         return;
-    auto value = [&values](const char* key) {
-        auto found = values.find(key);
-        return found != values.end() ? found->second : std::string();
-    };
-    songId = idFromText(value("idSong"));
-    digitalAudio = value("digital_audio");
-    puId = idFromText(value("pu_id"));
-    boutiqueCourseId = idFromText(value("boutiqueCourseId"));
-    favorite = leadingInt(value("favorite"));
-    songName = value("name");
-    subName = value("sub_name");
-    videoLink = value("video_link");
-    segment = value("segment");
-    groupingTags = value("grouping_tags");
+    chooseSong(SongChoice::fromLibraryMessage(values));
+}
+
+void MainPlayScene::chooseSong(SongChoice song) {
+    chosenSong = std::move(song);
     loadSong();
 }
 
@@ -85,16 +53,15 @@ void MainPlayScene::loadSong() {
     // A song still waiting for the samples gives way: only the latest choice plays.
     unschedule(kSongSamplesCheck);
     // A new song plays whole; its passages are its own.
-    loopPassage = -1;
-    passages.clear();
+    practice_.forgetPassages();
     // Nor does a late favourite reply about the previous song mark this one.
     delete favoriteRequest;
     favoriteRequest = nullptr;
-    sceneMode = kModeListening;
+    performance_.mode = SceneMode::Listening;
     showLoading();
     changeUI();
     getStaff();
-    getAttachmend(digitalAudio);
+    getAttachmend(chosenSong.digitalAudio);
 }
 
 void MainPlayScene::showLoading() {
@@ -116,10 +83,10 @@ void MainPlayScene::getStaff() {
     // reply is not shown for this song (which may have none).
     delete staffRequest;
     staffRequest = nullptr;
-    if (puId != 0) {
+    if (chosenSong.puId != 0) {
         char url[4096];
         std::snprintf(url, sizeof url, "%s%s?puId=%" PRId64, ContentServer::getBaseUrl().c_str(),
-                      "/song/pu", puId);
+                      "/song/pu", chosenSong.puId);
         staffRequest = new PFHTTPRequest(this, "TAG_STAFF");
         staffRequest->setRequestCacheSeconds(1.0f);
         staffRequest->startGetRequest(url, true);
@@ -150,24 +117,13 @@ void MainPlayScene::onAttachmentFailed() {
     endSongViewAfterFailure();
 }
 
-CategorySong* MainPlayScene::songFromMembers() const {
-    return CategorySong::create(songName, digitalAudio, videoLink, segment, decimal(puId),
-                                decimal(songId), decimal(boutiqueCourseId), favorite);
-}
-
-void MainPlayScene::onSongSelected(CategorySong* song, int, std::string path) {
+void MainPlayScene::onSongSelected(const SongChoice& song, const std::string& path) {
     MusicXMLParser* reader = MusicXMLParser::getInstance();
     bool read = reader->isXMLAvailable(path);
     if (read) {
-        stage::Array* list = stage::Array::create();
-        read = reader->getNotesFromMusicXML(path, list);
-        if (read) {
-            list->retain();
-            if (notes != nullptr)
-                notes->removeAllObjects();
-            stage::safeRelease(notes);
-            notes = list;
-        }
+        read = performance_.readNotes([reader, &path](stage::Array* list) {
+            return reader->getNotesFromMusicXML(path, list);
+        });
     }
     if (!read) {
         PlatformUtils::getInstance()->showToast(kLoadFailed);
@@ -176,28 +132,24 @@ void MainPlayScene::onSongSelected(CategorySong* song, int, std::string path) {
         return;
     }
 
-    if (song != nullptr)
-        song->retain();
-    stage::safeRelease(currentSong);
-    currentSong = song;
+    shownSong = song;
 
-    if (sceneMode == kModeListening && staffViewLayer != nullptr) {
+    if (performance_.mode == SceneMode::Listening && staffViewLayer != nullptr) {
         // Course songs and songs without an id have no favourite toggle.
-        const bool show =
-            song != nullptr && song->courseIdNumber() <= 0 && song->songIdNumber() >= 1;
-        staffViewLayer->handleCollection(show, show ? song->favorite : 0);
+        const bool show = song.offersFavorite();
+        staffViewLayer->handleCollection(show, show ? song.favorite : 0);
     }
     if (staffViewLayer != nullptr &&
         (reader->getMinNote() < kPracticeLowestKey || reader->getMaxNote() > kPracticeHighestKey)) {
         staffViewLayer->hidePracticeBtn();
     }
-    notesAutoPlay(notes);
-    if (song != nullptr && song->songIdNumber() > 0)
-        PlatformUtils::getInstance()->handleSimpleRecommendPW("SONG", song->songIdNumber());
+    notesAutoPlay(performance_.notes());
+    if (song.serverSongId() > 0)
+        PlatformUtils::getInstance()->handleSimpleRecommendPW("SONG", song.serverSongId());
 }
 
 void MainPlayScene::endSongViewAfterFailure() {
-    sceneMode = kModeHome;
+    performance_.mode = SceneMode::Home;
     changeUI();
     PlatformUtils::getInstance()->cancelSimpleRecommendPW();
     tellHostSongViewEnded();
@@ -205,7 +157,7 @@ void MainPlayScene::endSongViewAfterFailure() {
 
 void MainPlayScene::tellHostSongViewEnded() {
     PlatformUtils* platform = PlatformUtils::getInstance();
-    if (boutiqueCourseId < 1) {
+    if (!chosenSong.isCourseSong()) {
         platform->onSongLibPlayEnd();
     } else {
         platform->onBoutiqueCourseEnd();
@@ -220,15 +172,16 @@ extern "C" JNIEXPORT void JNICALL Java_com_vantorel_jni_NativeHelper_onSongLibSe
     MainPlayScene* scene = currentPlayScene;
     if (scene == nullptr)
         return;
-    scene->songId = songId;
-    scene->digitalAudio = stage::JniHelper::jstringToUTF8(env, digitalAudio);
-    scene->puId = puId;
-    scene->boutiqueCourseId = boutiqueCourseId;
-    scene->favorite = favorite;
-    scene->songName = stage::JniHelper::jstringToUTF8(env, name);
-    scene->subName = stage::JniHelper::jstringToUTF8(env, subName);
-    scene->videoLink = stage::JniHelper::jstringToUTF8(env, videoLink);
-    scene->segment = stage::JniHelper::jstringToUTF8(env, segment);
-    scene->groupingTags = stage::JniHelper::jstringToUTF8(env, groupingTags);
-    scene->loadSong();
+    SongChoice song;
+    song.songId = songId;
+    song.digitalAudio = stage::JniHelper::jstringToUTF8(env, digitalAudio);
+    song.puId = puId;
+    song.courseId = boutiqueCourseId;
+    song.favorite = favorite;
+    song.name = stage::JniHelper::jstringToUTF8(env, name);
+    song.subName = stage::JniHelper::jstringToUTF8(env, subName);
+    song.videoLink = stage::JniHelper::jstringToUTF8(env, videoLink);
+    song.segment = stage::JniHelper::jstringToUTF8(env, segment);
+    song.groupingTags = stage::JniHelper::jstringToUTF8(env, groupingTags);
+    scene->chooseSong(std::move(song));
 }

@@ -11,7 +11,6 @@
 #include "core/net/content_server.h"
 #include "core/net/json_reply.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/user_default.h"
@@ -97,8 +96,8 @@ void MainPlayScene::handleFavoriteReply(rapidjson::Document& reply, const std::s
     }
     const bool marked = url == ContentServer::getBaseUrl() + "/song/favorite";
     const int state = marked ? 1 : 0;
-    if (currentSong != nullptr)
-        currentSong->favorite = state;
+    if (shownSong)
+        shownSong->favorite = state;
     if (staffViewLayer != nullptr)
         staffViewLayer->handleCollection(true, state);
     platform->showToast(marked ? "收藏成功" : "已取消收藏");
@@ -117,11 +116,11 @@ void MainPlayScene::onStaffViewBtn(int button) {
     if (button == kPracticeButton) {
         // Whatever the demonstration was doing, it stops for good: practice
         // starts from the first note.
-        if (isAutoPlaying)
+        if (performance_.isAutoPlaying)
             pauseAutoPlay();
         pauseAutoPlay();
-        isAutoPlaying = false;
-        sceneMode = kModePractice;
+        performance_.isAutoPlaying = false;
+        performance_.mode = SceneMode::Practice;
         changeUI();
         startPractice();
     } else if (button == kFavouriteToggle) {
@@ -141,12 +140,12 @@ void MainPlayScene::toggleFavorite() {
         return;
     }
     const std::string body =
-        favoriteBody(userId, currentSong != nullptr ? currentSong->songIdNumber() : 0);
+        favoriteBody(userId, shownSong ? shownSong->serverSongId() : 0);
     std::string url = ContentServer::getBaseUrl();
-    if (currentSong == nullptr || currentSong->favorite < 1) {
+    if (!shownSong || shownSong->favorite < 1) {
         url += "/song/favorite";
-        if (currentSong != nullptr)
-            platform->onUmengEvent("SongsSubscribe", currentSong->songId + "." + currentSong->name);
+        if (shownSong)
+            platform->onUmengEvent("SongsSubscribe", shownSong->songIdText() + "." + shownSong->name);
     } else {
         url += "/song/unfavorite";
     }

@@ -5,6 +5,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 #include "core/play/string_shake.h"
+#include "core/play/view/pipa_view_spec.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/score/pipa_placement.h"
@@ -15,15 +16,10 @@
 
 namespace {
 
-const float kStringX[MainPlayScene::kStrings] = {24, 110, 195, 283};
-const char* const kWheelFinger = "WheelFinger";
+const PipaViewSpec& kView = PipaViewSpec::main();
 // A finger a little beside a string still plays it.
 constexpr float kHitBoxLeftMargin = 28.0f;
 constexpr float kHitBoxWidth = 60.0f;
-
-bool validString(int s) {
-    return s >= 0 && s < MainPlayScene::kStrings;
-}
 
 }  // namespace
 
@@ -53,14 +49,14 @@ void MainPlayScene::onTouchesCancelled(const std::vector<stage::Touch*>& touches
 }
 
 int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
-    if (sceneMode == kModeListening)
+    if (performance_.mode == SceneMode::Listening)
         return -1;
     stage::Node* layer = mainLayer();
     if (layer == nullptr)
         return -1;
     const stage::Vec2 local = layer->convertToNodeSpace(point);
-    for (int i = 0; i < kStrings * kMainSegments; ++i) {
-        auto* segment = stringSegments->at<stage::Node>(static_cast<size_t>(i));
+    for (int i = 0; i < kView.pressIndexCount(); ++i) {
+        auto* segment = mainStrings_.segments->at<stage::Node>(static_cast<size_t>(i));
         if (segment == nullptr)
             continue;
         const stage::Rect box = segment->getBoundingBox();
@@ -73,68 +69,70 @@ int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
 }
 
 void MainPlayScene::checkStringSel() {
-    int selection[kStrings] = {-1, -1, -1, -1};
+    int selection[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
     for (stage::Ref* object : *activeTouches) {
         const int i = whichLightTappingOnPoint(static_cast<stage::Touch*>(object)->getLocation());
         if (i < 0)
             continue;
-        const int s = i / kMainSegments;
-        selection[s] = std::max(selection[s], i % kMainSegments);
+        const int s = kView.stringOf(i);
+        selection[s] = std::max(selection[s], kView.codeOf(i));
     }
-    for (int s = 0; s < kStrings; ++s) {
-        if (selection[s] == pressedSegment[s])
+    for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
+        if (selection[s] == mainStrings_.pressed[s])
             continue;
-        if (pressedSegment[s] >= 0)
-            cancelPressString(kMainSegments * s + pressedSegment[s]);
+        if (mainStrings_.pressed[s] >= 0)
+            cancelPressString(kView.pressIndex(s, mainStrings_.pressed[s]));
         if (selection[s] >= 0)
-            pressString(kMainSegments * s + selection[s]);
+            pressString(kView.pressIndex(s, selection[s]));
     }
 }
 
 void MainPlayScene::pressString(int index) {
-    if (index < 0 || index >= kStrings * kMainSegments)
+    if (index < 0 || index >= kView.pressIndexCount())
         return;
-    const int s = index / kMainSegments;
-    const int p = index % kMainSegments;
-    if (p < pressedSegment[s])
+    const int s = kView.stringOf(index);
+    const int p = kView.codeOf(index);
+    if (p < mainStrings_.pressed[s])
         return;
-    if (pressedSegment[s] >= 0)
+    if (mainStrings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (shakingSegment[s] >= 0) {
+    if (mainStrings_.shaking[s] >= 0) {
         stopStringShake(s);
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     }
     showPressTip(s, p);
     if (wheelButtonHeld) {
-        PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f, 2);
+        PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f,
+                                                     static_cast<int>(SoundType::WheelFinger));
         startStringShake(s, p);
     }
 }
 
 void MainPlayScene::cancelPressString(int index) {
-    if (index < 0 || index >= kStrings * kMainSegments)
+    if (index < 0 || index >= kView.pressIndexCount())
         return;
-    const int s = index / kMainSegments;
-    const int p = index % kMainSegments;
-    if (p < pressedSegment[s])
+    const int s = kView.stringOf(index);
+    const int p = kView.codeOf(index);
+    if (p < mainStrings_.pressed[s])
         return;
-    if (pressedSegment[s] >= 0)
+    if (mainStrings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (shakingSegment[s] >= 0)
+    if (mainStrings_.shaking[s] >= 0)
         stopStringShake(s);
-    const bool practising = sceneMode == kModePractice;
-    const bool expected = practising && index == soundingIndex;
+    const bool practising = performance_.mode == SceneMode::Practice;
+    const bool expected = practising && index == performance_.soundingIndex;
     if (practising && !expected)
-        passHadMistake = true;  // a wrong position: this pass does not count as clean
+        practice_.markMistake();
     if (wheelButtonHeld) {
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     } else {
         startStringShake(s, p);
         if (!practising || expected)
-            PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f, 0);
+            PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f,
+                                                         static_cast<int>(SoundType::Pluck));
     }
     if (expected) {
-        ++playIndex;
+        ++performance_.playIndex;
         tipNoteToPress();
     }
 }
@@ -151,9 +149,10 @@ void MainPlayScene::checkLunzhiSel() {
     }
     if (button != nullptr)
         button->setColor(wheelButtonHeld ? stage::Color3B::gray() : stage::Color3B::white());
-    if (sceneMode == kModePractice && noteCount() > 0) {
-        const SongBook* note = noteAt(std::min(playIndex, noteCount() - 1));
-        if (note->technique == kWheelFinger)
+    if (performance_.mode == SceneMode::Practice && performance_.noteCount() > 0) {
+        const SongBook* note =
+            performance_.noteAt(std::min(performance_.playIndex, performance_.noteCount() - 1));
+        if (techniqueOf(note->technique) == Technique::WheelFinger)
             return;  // the spark is the practice tip
     }
     if (stage::Node* spark = getChildByTag(kTagWheelSpark))
@@ -161,66 +160,17 @@ void MainPlayScene::checkLunzhiSel() {
 }
 
 void MainPlayScene::showPressTip(int s, int p) {
-    if (!validString(s) || p < 0 || p >= kMainSegments)
-        return;
-    if (auto* spark = pressSparks->at<stage::Node>(static_cast<size_t>(kMainSegments * s + p)))
-        spark->setVisible(true);
-    if (p != 12)
-        tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + p,
-                     stage::Color3B::gray());
-    const int g = codeFret(PipaView::Main, p);
-    setGlyph(noteGlyphs, kMainSegments * s + g, openNotes[s] + g, true, false);
-    pressedSegment[s] = p;
+    mainStrings_.showPressTip(s, p);
 }
 
 void MainPlayScene::hidePressTip(int s) {
-    if (!validString(s))
-        return;
-    if (pressedSegment[s] >= 0) {
-        if (auto* spark = pressSparks->at<stage::Node>(
-                static_cast<size_t>(kMainSegments * s + pressedSegment[s]))) {
-            spark->setVisible(false);
-        }
-    }
-    pressedSegment[s] = -1;
+    mainStrings_.hidePressTip(s);
 }
 
 void MainPlayScene::startStringShake(int s, int p) {
-    if (!validString(s) || p < 0 || p >= kMainSegments)
-        return;
-    const int f = codeFret(PipaView::Main, p);
-    shakeSegments(stringSegments, kMainSegments * s + f, kMainSegments * s + 12,
-                  visibleSize.width / 2 + kStringX[s],
-                  [this](stage::Node* node) { finishedAction(node); });
-    shakingSegment[s] = p;
-}
-
-void MainPlayScene::finishedAction(stage::Node* node) {
-    if (node == nullptr)
-        return;
-    stopStringShake((node->getTag() - kTagSegmentBase) / kMainSegments);
+    mainStrings_.startShake(s, p);
 }
 
 void MainPlayScene::stopStringShake(int s) {
-    if (!validString(s))
-        return;
-    const int b = shakingSegment[s];
-    if (b >= 0) {
-        if (b != 12)
-            tintSegments(stringSegments, kMainSegments * s, kMainSegments * s + b,
-                         stage::Color3B::white());
-        const int g = codeFret(PipaView::Main, b);
-        settleSegments(stringSegments, kMainSegments * s + g, kMainSegments * s + 12,
-                       visibleSize.width / 2 + kStringX[s]);
-        const int n = openNotes[s] + g;
-        setGlyph(noteGlyphs, kMainSegments * s + g, n, noviceNo && !isSharpGlyph(n), true);
-    }
-    shakingSegment[s] = -1;
-}
-
-int MainPlayScene::pressIdxWithNote(int key) {
-    PipaPlacement placement{soundingIndex, handPosition};
-    int index = placement.mainIndex(key);
-    handPosition = placement.handPosition;
-    return index;
+    mainStrings_.stopShake(s);
 }

@@ -8,7 +8,6 @@
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/jni_entries.h"
 #include "core/host/platform_utils.h"
-#include "core/play/category_song.h"
 #include "core/play/main_play_scene.h"
 
 namespace {
@@ -38,7 +37,7 @@ void MainPlayScene::isSoundsZitherSubsequentLoaded(float) {
         return;
     unschedule(kSongSamplesCheck);
     hideLoading();
-    onSongSelected(songFromMembers(), 1, attachmentPath);
+    onSongSelected(chosenSong, attachmentPath);
 }
 
 void MainPlayScene::showSkillLoading() {

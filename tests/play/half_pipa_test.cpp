@@ -12,7 +12,7 @@ TEST_F(HalfPipa, OpenStringShowsItsBottomGlyphAndShakesTheWholeString) {
     addNote(45, 0.0f, 2.0f);
     listen();
     frames(62);
-    EXPECT_EQ(scene->soundingIndex, 29);
+    EXPECT_EQ(scene->state().performance().soundingIndex, 29);
     EXPECT_TRUE(halfGlyph(0)->isVisible());
     for (int p = 0; p < 30; ++p) {
         EXPECT_EQ(halfSegment(p)->getColor(), stage::Color3B::white()) << p;
@@ -27,7 +27,7 @@ TEST_F(HalfPipa, Fret29TintsButDoesNotShake) {
     for (int i = 90; i <= 118; ++i)
         EXPECT_EQ(halfSegment(i)->getColor(), stage::Color3B::gray()) << i;
     for (int i = 90; i < 120; ++i) EXPECT_EQ(halfSegment(i)->getNumberOfRunningActions(), 0u) << i;
-    EXPECT_EQ(scene->halfShakingSegment[3], 28);
+    EXPECT_EQ(scene->state().halfShakingSegment()[3], 28);
     scene->stopHalfStringShake(3);
     for (int i = 90; i <= 118; ++i)
         EXPECT_EQ(halfSegment(i)->getColor(), stage::Color3B::white()) << i;
@@ -39,9 +39,9 @@ TEST_F(HalfPipa, ShakeEndsByItselfAndRestoresTheString) {
     scene->showHalfPressTip(1, 4);
     scene->startHalfStringShake(1, 4);
     frames(30);
-    EXPECT_EQ(scene->halfShakingSegment[1], 4);
+    EXPECT_EQ(scene->state().halfShakingSegment()[1], 4);
     frames(30);  // 1.0 s
-    EXPECT_EQ(scene->halfShakingSegment[1], -1);
+    EXPECT_EQ(scene->state().halfShakingSegment()[1], -1);
     for (int i = 30; i < 60; ++i) {
         EXPECT_EQ(halfSegment(i)->getColor(), stage::Color3B::white()) << i;
         EXPECT_FLOAT_EQ(halfSegment(i)->getPositionX(), x) << i;
@@ -62,7 +62,7 @@ TEST_F(HalfPipa, NothingLoadedOrNothingPlayableNeverCrashes) {
     scene->startPractice();  // no notes: practice ends at once
     listen();
     frames(3);
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
     for (int key : {-1, 0, 20, 44, 87, 200}) addNote(key, 0.0f, 0.1f);
     listen();
     frames(120);

@@ -22,13 +22,13 @@ int64_t fakeClock() {
 
 TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
     start();
-    scene->wallClockSeconds = fakeClock;
+    scene->setWallClock(fakeClock);
     struct Case {
         int64_t first, second;
         bool closes;
     };
     for (const Case& c : {Case{100, 102, true}, Case{100, 103, false}}) {
-        scene->lastBackKeyTime = 0;
+        scene->setWallClock(fakeClock);  // the back key's window starts afresh
         fakeNow = c.first;
         scene->onBackKey();
         EXPECT_EQ(takeCalls("showToast"),
@@ -40,7 +40,7 @@ TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "appClose()"), c.closes ? 1 : 0)
             << c.second;
         if (!c.closes) {
-            EXPECT_EQ(scene->lastBackKeyTime, c.second);
+            EXPECT_EQ(scene->state().lastBackKeyTime(), c.second);
         }
     }
 }
@@ -60,7 +60,7 @@ TEST_F(HomeNavigation, TipsBarShowsTheFirstHomeTipUnlessInReview) {
                                                       ->getChildByTag(MainPlayScene::kTagTipsText));
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->getString(), review ? "" : "新曲上线");
-        EXPECT_EQ(scene->tipsHomeLink, review ? "" : "https://example.invalid/t");
+        EXPECT_EQ(scene->state().tipsHomeLink(), review ? "" : "https://example.invalid/t");
         stage::Director::getInstance()->end();
     }
 }
@@ -72,7 +72,7 @@ TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
         host->script("getSystemAds", text);
         start();
         EXPECT_FALSE(scene->getChildByTag(MainPlayScene::kTagTipsBar)->isVisible()) << text;
-        EXPECT_EQ(scene->adLink, "") << text;
+        EXPECT_EQ(scene->state().adLink(), "") << text;
         stage::Node* menu = scene->getChildByTag(MainPlayScene::kTagAdMenu);
         EXPECT_NE(menu->getChildByTag(MainPlayScene::kTagAdButton), nullptr)
             << text << ": the default ad picture still shows";
@@ -85,7 +85,7 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) 
                  R"({"home":[{"link":"https://l.invalid/x","img":"https://a.invalid/ad.png"}]})");
     host->script("getIsInReview", std::vector<std::string>{"false", "false", "false", "true"});
     start();
-    EXPECT_EQ(scene->adImage, "https://a.invalid/ad.png&size=400x");
+    EXPECT_EQ(scene->state().adImage(), "https://a.invalid/ad.png&size=400x");
     for (int entry = 0; entry < 3; ++entry) {
         scene->onExit();
         scene->onEnter();
@@ -97,7 +97,7 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) 
     EXPECT_EQ(count(scene, MainPlayScene::kTagAdFrame), 1);
     stage::Node* menu = scene->getChildByTag(MainPlayScene::kTagAdMenu);
     ASSERT_EQ(count(menu, MainPlayScene::kTagAdButton), 1);
-    EXPECT_EQ(scene->adImage, "") << "review mode shows the default picture";
+    EXPECT_EQ(scene->state().adImage(), "") << "review mode shows the default picture";
     stage::Node* button = menu->getChildByTag(MainPlayScene::kTagAdButton);
     EXPECT_EQ(button->getBoundingBox().size, stage::Size(240, 120));
     EXPECT_EQ(button->getPosition(), stage::Vec2(17, 960 - 40 - 17));  // under the video button
@@ -170,8 +170,8 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
         SCOPED_TRACE(c.name);
         listen();
         frame();
-        ASSERT_TRUE(scene->isAutoPlaying);
-        scene->adLink = c.adLink;
+        ASSERT_TRUE(scene->state().performance().isAutoPlaying);
+        scene->setAdLink(c.adLink);
         host->script("getIsInReview", c.review ? "true" : "false");
         // Listening hides the home menu: shown, it tells whether the screen was switched.
         homeMenu->setVisible(true);
@@ -179,7 +179,7 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
 
         std::invoke(c.operation, scene);
         EXPECT_EQ(joined(host->calls()), c.calls);
-        EXPECT_EQ(scene->isAutoPlaying, !c.stopsTheDemonstration);
+        EXPECT_EQ(scene->state().performance().isAutoPlaying, !c.stopsTheDemonstration);
         EXPECT_EQ(scene->isScheduled("onTimer"), !c.stopsTheDemonstration);
         EXPECT_EQ(homeMenu->isVisible(), !c.changesUI);
     }
@@ -242,11 +242,12 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
     for (int64_t course : {0, 5}) {
         SCOPED_TRACE(course);
         start();
-        scene->boutiqueCourseId = course;
+        SongChoice chosen;
+        chosen.courseId = course;
+        scene->setChosenSong(chosen);
         addNote(60, 0.0f, 0.5f);
         addNote(62, 4.0f, 0.5f);
-        scene->sceneMode = MainPlayScene::kModePractice;
-        scene->changeUI();
+        scene->showMode(SceneMode::Practice);
         scene->startPractice();
         scene->onBackKey();
         scene->onBackKey();  // an older dialog gives way to the new one
@@ -256,17 +257,17 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         EXPECT_TRUE(hasTitle("是否退出歌曲练习？"));
         tap(kDialogExit);
         EXPECT_EQ(dialog(), nullptr);
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
-        EXPECT_FALSE(scene->isAutoPlaying);
-        EXPECT_EQ(scene->playClock, -1.0f);
-        EXPECT_EQ(scene->playIndex, 0);
+        EXPECT_EQ(scene->state().performance().mode, SceneMode::Listening);
+        EXPECT_FALSE(scene->state().performance().isAutoPlaying);
+        EXPECT_EQ(scene->state().performance().playClock, -1.0f);
+        EXPECT_EQ(scene->state().performance().playIndex, 0);
 
         host->clearCalls();
         scene->onBackKey();
         ASSERT_NE(dialog(), nullptr);
         EXPECT_TRUE(hasTitle("是否退出歌曲欣赏？"));
         tap(kDialogExit);
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
         // The host's recommendation is withdrawn, then the song view's end told once.
         const std::vector<std::string> notices = {
             "cancelSimpleRecommendPW()",
@@ -294,18 +295,18 @@ TEST_F(ExitFlow, RestartPlaysFromTheFirstNoteAndTheEndOfTheSongOffersNoClose) {
         for (stage::Node* child : n->getChildren()) todo.push_back(child);
     }
     EXPECT_EQ(items, 2) << "restart and exit only";
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
     scene->onCloseDialog();  // after the last note nothing is left to resume
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
     EXPECT_FALSE(scene->isScheduled("onTimer"));
 
     tap(kDialogRestart);
     EXPECT_EQ(dialog(), nullptr);
-    EXPECT_TRUE(scene->isAutoPlaying);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    EXPECT_TRUE(scene->state().performance().isAutoPlaying);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Listening);
     takeCalls("");
     frames(70);  // the clock starts a second before the first note
-    EXPECT_GE(scene->playIndex, 1);
+    EXPECT_GE(scene->state().performance().playIndex, 1);
     EXPECT_FALSE(takeCalls("playSimple").empty()) << "the first note is struck again";
 }
 

@@ -30,9 +30,9 @@ TEST_F(HostCallbacks, SettingsEndReloadsTheTuningClampedIntoRange) {
         host->script("getCurrentTuning", std::to_string(tuning));
         callNative(env, "onSettingEnd");
         const int row = clampTuning(tuning);
-        EXPECT_EQ(scene->currentTuning, row);
-        EXPECT_EQ(scene->openNotes[1], kMainOpenNotes[row][1]);
-        EXPECT_EQ(scene->halfOpenNotes[2], kHalfOpenNotes[row][2]);
+        EXPECT_EQ(scene->state().currentTuning(), row);
+        EXPECT_EQ(scene->state().openNotes()[1], kMainOpenNotes[row][1]);
+        EXPECT_EQ(scene->state().halfOpenNotes()[2], kHalfOpenNotes[row][2]);
     }
 }
 

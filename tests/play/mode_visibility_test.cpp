@@ -14,7 +14,7 @@ enum class Viewer { Absent, Hidden, Shown };
 
 struct Step {
     const char* what;
-    int mode;
+    SceneMode mode;
     bool homeMenu, ads, practiceExit, playMenu, mainLayer, halfLayer;
     bool tipsBarBefore;
     bool tipsBarAfter;  // kept, or hidden by listening
@@ -22,9 +22,9 @@ struct Step {
 };
 
 TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
-    const int home = MainPlayScene::kModeHome;
-    const int listening = MainPlayScene::kModeListening;
-    const int practice = MainPlayScene::kModePractice;
+    const SceneMode home = SceneMode::Home;
+    const SceneMode listening = SceneMode::Listening;
+    const SceneMode practice = SceneMode::Practice;
     // In this order the viewer is made, hidden, shown again, removed, and stays away.
     // Columns: home menu, ads, practice exit, play menu, main layer, half layer, then
     // the tips bar before and after.
@@ -66,7 +66,7 @@ TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
         // Every group starts out the wrong way, so that one left alone shows up.
         for (const Group& g : groups) g.node->setVisible(!(step.*g.shown));
         tipsBar->setVisible(step.tipsBarBefore);
-        StaffViewLayer* viewerBefore = scene->staffViewLayer;
+        StaffViewLayer* viewerBefore = scene->state().staffViewLayer();
         if (viewerBefore != nullptr) {
             viewerBefore->setVisible(step.viewer != Viewer::Shown);
             // The delegate starts the wrong way too: listening sets it, home clears it.
@@ -74,8 +74,7 @@ TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
             viewerBefore->retain();  // to look at it after a removal
         }
 
-        scene->sceneMode = step.mode;
-        scene->changeUI();
+        scene->showMode(step.mode);
 
         for (const Group& g : groups)
             EXPECT_EQ(g.node->isVisible(), step.*g.shown) << g.node->getTag();
@@ -83,7 +82,7 @@ TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
         stage::Node* child = scene->getChildByTag(MainPlayScene::kTagStaffView);
         switch (step.viewer) {
             case Viewer::Absent:
-                EXPECT_EQ(scene->staffViewLayer, nullptr);
+                EXPECT_EQ(scene->state().staffViewLayer(), nullptr);
                 EXPECT_EQ(child, nullptr);
                 if (viewerBefore != nullptr) {
                     EXPECT_EQ(viewerBefore->getParent(), nullptr);
@@ -92,19 +91,20 @@ TEST_F(ModeVisibility, EachModeShowsItsOwnGroups) {
                 break;
             case Viewer::Hidden:
                 ASSERT_NE(viewerBefore, nullptr);
-                EXPECT_EQ(scene->staffViewLayer, viewerBefore);
+                EXPECT_EQ(scene->state().staffViewLayer(), viewerBefore);
                 EXPECT_EQ(child, viewerBefore);
                 EXPECT_FALSE(viewerBefore->isVisible());
                 break;
             case Viewer::Shown:
-                ASSERT_NE(scene->staffViewLayer, nullptr);
-                EXPECT_EQ(child, scene->staffViewLayer);
+                ASSERT_NE(scene->state().staffViewLayer(), nullptr);
+                EXPECT_EQ(child, scene->state().staffViewLayer());
                 EXPECT_EQ(child->getLocalZOrder(), MainPlayScene::kTagStaffView);
                 EXPECT_TRUE(child->isVisible());
-                EXPECT_EQ(scene->staffViewLayer->getStaffViewLayerDelegate(),
+                EXPECT_EQ(scene->state().staffViewLayer()->getStaffViewLayerDelegate(),
                           static_cast<StaffViewLayerDelegate*>(scene));
                 if (viewerBefore != nullptr) {
-                    EXPECT_EQ(scene->staffViewLayer, viewerBefore) << "kept, not made again";
+                    EXPECT_EQ(scene->state().staffViewLayer(), viewerBefore)
+                        << "kept, not made again";
                 }
                 break;
         }
@@ -118,16 +118,15 @@ TEST_F(ModeVisibility, HomeTakesTheNoteNamesBackToTheHostsTuning) {
     start();
     addNote(60, 0.0f, 0.5f)->fifths = 5;
     listen();  // the song's own key
-    ASSERT_EQ(scene->openNotes[0], 28);
+    ASSERT_EQ(scene->state().openNotes()[0], 28);
     scene->pauseAutoPlay();
-    scene->sceneMode = MainPlayScene::kModeHome;
-    scene->changeUI();
+    scene->showMode(SceneMode::Home);
     EXPECT_EQ(PipaAudioEngine::getInstance()->getKeySig(), PipaKeySigG);
     const int mainOpen[4] = {22, 27, 29, 34};
     const int halfOpen[4] = {10, 15, 17, 22};
     for (int s = 0; s < 4; ++s) {
-        EXPECT_EQ(scene->openNotes[s], mainOpen[s]) << s;
-        EXPECT_EQ(scene->halfOpenNotes[s], halfOpen[s]) << s;
+        EXPECT_EQ(scene->state().openNotes()[s], mainOpen[s]) << s;
+        EXPECT_EQ(scene->state().halfOpenNotes()[s], halfOpen[s]) << s;
     }
 }
 

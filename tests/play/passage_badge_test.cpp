@@ -35,17 +35,14 @@ protected:
         return badges;
     }
     static stage::Rect sceneBox(const stage::Node* node) { return stage::worldBoundingBox(node); }
-    stage::Node* exitButton(int mode) {
-        stage::Node* menu = mode == MainPlayScene::kModeListening
+    stage::Node* exitButton(SceneMode mode) {
+        stage::Node* menu = mode == SceneMode::Listening
                                 ? scene->getChildByTag(MainPlayScene::kTagPlayMenu)
                                 : scene->getChildByTag(MainPlayScene::kTagMainLayer)
                                       ->getChildByTag(MainPlayScene::kTagPracticeExitMenu);
         return menu->getChildren().front();
     }
-    void toMode(int mode) {
-        scene->sceneMode = mode;
-        scene->changeUI();
-    }
+    void toMode(SceneMode mode) { scene->showMode(mode); }
     void touchCentre(int pressIndex) {
         const stage::Vec2 at = segmentCentre(pressIndex);
         touchBegin(1, at.x, at.y);
@@ -56,7 +53,7 @@ protected:
 TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
     start();
     addMeasures(3);
-    scene->segment = "1-1,2-2,3-3";
+    scene->setChosenSong(SongChoice::ownScore("1-1,2-2,3-3"));
     listen();
     EXPECT_TRUE(shownBadges().empty()) << "the whole song plays: nothing to say";
 
@@ -86,7 +83,7 @@ TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
         if (step.shown.empty())
             continue;
         // Beside the exit button of the mode: next to it, not over it.
-        const stage::Rect button = sceneBox(exitButton(scene->sceneMode));
+        const stage::Rect button = sceneBox(exitButton(scene->state().performance().mode));
         const stage::Rect badge = sceneBox(scene->getChildByTag(MainPlayScene::kTagPassageBadge));
         EXPECT_FALSE(badge.intersectsRect(button));
         EXPECT_NEAR(badge.getMinX(), button.getMinX(), 1.0f);
@@ -96,10 +93,10 @@ TEST_F(PassageBadge, ALoopShowsItsPassageAndRateUntilItEnds) {
     }
 
     // A clean pass of a looped passage in practice raises the trainer's rate.
-    toMode(MainPlayScene::kModePractice);
+    toMode(SceneMode::Practice);
     scene->setPassageLoop(0);
-    touchCentre(scene->soundingIndex);
-    touchCentre(scene->soundingIndex);
+    touchCentre(scene->state().performance().soundingIndex);
+    touchCentre(scene->state().performance().soundingIndex);
     EXPECT_EQ(shownBadges(), std::vector<std::string>{"第1段 · 速度 60%"});
 }
 
@@ -124,8 +121,8 @@ TEST_P(PassageBadgeOnScreens, TheBadgeStaysInsideTheVisibleScreenInBothModes) {
     scene->setPassageLoop(11);
     const stage::Vec2 origin = director->getVisibleOrigin();
     const stage::Size visible = director->getVisibleSize();
-    for (int mode : {MainPlayScene::kModeListening, MainPlayScene::kModePractice}) {
-        SCOPED_TRACE(mode == MainPlayScene::kModeListening ? "listening" : "practice");
+    for (SceneMode mode : {SceneMode::Listening, SceneMode::Practice}) {
+        SCOPED_TRACE(mode == SceneMode::Listening ? "listening" : "practice");
         toMode(mode);
         ASSERT_EQ(shownBadges(), std::vector<std::string>{"第12段 · 速度 150%"});
         const stage::Rect badge = sceneBox(scene->getChildByTag(MainPlayScene::kTagPassageBadge));

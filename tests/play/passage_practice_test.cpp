@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/app/exit_dialog.h"
-#include "core/play/passages.h"
+#include "core/play/model/passages.h"
 #include "stage/array.h"
 #include "stage/director.h"
 #include "stage/label.h"
@@ -15,7 +15,7 @@
 
 namespace {
 
-class PassagePractice : public pipa::test::PlaySceneTest {
+class PassagePracticeScene : public pipa::test::PlaySceneTest {
 protected:
     // Two notes a measure, half a second each: measure m holds notes 2m-2 and 2m-1.
     void addMeasures(int measures) {
@@ -30,10 +30,10 @@ protected:
     std::vector<float> strikeClocks(int count) {
         std::vector<float> clocks;
         for (int f = 0; f < count; ++f) {
-            const int before = scene->playIndex;
+            const int before = scene->state().performance().playIndex;
             frame();
-            if (scene->playIndex != before)
-                clocks.push_back(scene->playClock);
+            if (scene->state().performance().playIndex != before)
+                clocks.push_back(scene->state().performance().playClock);
         }
         return clocks;
     }
@@ -41,16 +41,16 @@ protected:
     std::vector<int> strikeFrames(int count) {
         std::vector<int> frames;
         for (int f = 0; f < count; ++f) {
-            const int before = scene->playIndex;
+            const int before = scene->state().performance().playIndex;
             frame();
-            if (scene->playIndex != before)
+            if (scene->state().performance().playIndex != before)
                 frames.push_back(f);
         }
         return frames;
     }
 };
 
-TEST_F(PassagePractice, PassagesComeFromTheSegmentTextOrFourMeasures) {
+TEST_F(PassagePracticeScene, PassagesComeFromTheSegmentTextOrFourMeasures) {
     start();
     addMeasures(10);
     struct Case {
@@ -70,7 +70,8 @@ TEST_F(PassagePractice, PassagesComeFromTheSegmentTextOrFourMeasures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("segment \"" + c.segment + "\"");
-        std::vector<Passage> passages = cutPassages(scene->notes, c.segment);
+        std::vector<Passage> passages =
+            cutPassages(scene->state().performance().notes(), c.segment);
         ASSERT_EQ(passages.size(), c.measures.size());
         for (size_t i = 0; i < passages.size(); ++i) {
             EXPECT_EQ(passages[i].firstMeasure, c.measures[i].first);
@@ -84,22 +85,22 @@ TEST_F(PassagePractice, PassagesComeFromTheSegmentTextOrFourMeasures) {
     EXPECT_TRUE(cutPassages(stage::Array::create(), "1-4").empty());
 }
 
-TEST_F(PassagePractice, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
+TEST_F(PassagePracticeScene, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
     start();
     addMeasures(8);
-    scene->segment = "3-4";
+    scene->setChosenSong(SongChoice::ownScore("3-4"));
     listen();
     scene->setPassageLoop(0);
-    ASSERT_TRUE(scene->isLooping());
+    ASSERT_TRUE(scene->state().practice().isLooping());
     takeCalls("");
     // Notes 4..7 start at 2.0, 2.5, 3.0 and 3.5, and the passage ends at 4.0.
     std::vector<float> clocks;
     std::vector<std::string> calls;
     for (int f = 0; f < 50 * 130; ++f) {
-        const int before = scene->playIndex;
+        const int before = scene->state().performance().playIndex;
         frame();
-        if (scene->playIndex > before)  // a strike (the rewind goes back)
-            clocks.push_back(scene->playClock);
+        if (scene->state().performance().playIndex > before)  // a strike (the rewind goes back)
+            clocks.push_back(scene->state().performance().playClock);
         for (std::string& call : takeCalls("")) calls.push_back(call);
         if (std::count_if(calls.begin(), calls.end(), [](const std::string& c) {
                 return c.rfind("onPassageProgress", 0) == 0;
@@ -119,10 +120,10 @@ TEST_F(PassagePractice, ALoopRepeatsItsStrikesExactlyAndTellsTheHostEachPass) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "onPassageProgress(0, 50, 1.0)"), calls.end());
 
     scene->setPassageLoop(-1);
-    EXPECT_FALSE(scene->isLooping());
+    EXPECT_FALSE(scene->state().practice().isLooping());
 }
 
-TEST_F(PassagePractice, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
+TEST_F(PassagePracticeScene, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
     start();
     addMeasures(2);
     listen();
@@ -141,27 +142,27 @@ TEST_F(PassagePractice, AtHalfTheRateEveryGapBetweenStrikesDoubles) {
         EXPECT_NEAR(gapAtHalf, 2 * gapAtOne, 1) << "gap " << i;
     }
     scene->setPlaybackRate(9.0f);
-    EXPECT_EQ(scene->playbackRate, MainPlayScene::kMaxPlaybackRate);
+    EXPECT_EQ(scene->state().practice().playbackRate(), PassagePractice::kMaxPlaybackRate);
     scene->setPlaybackRate(0.0f);
-    EXPECT_EQ(scene->playbackRate, MainPlayScene::kMinPlaybackRate);
+    EXPECT_EQ(scene->state().practice().playbackRate(), PassagePractice::kMinPlaybackRate);
 }
 
-TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) {
+TEST_F(PassagePracticeScene, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) {
     start();
     addMeasures(4);
-    scene->segment = "1-1";  // notes 0 and 1: keys 60 and 62
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
+    scene->setChosenSong(SongChoice::ownScore("1-1"));  // notes 0 and 1: keys 60 and 62
+    scene->showMode(SceneMode::Practice);
     scene->setSpeedTrainer(0.6f, 0.2f, 1.0f);
     scene->setPassageLoop(0);
     takeCalls("");
     auto playExpected = [&] {
-        const stage::Vec2 at = segmentCentre(scene->soundingIndex);
+        const stage::Vec2 at = segmentCentre(scene->state().performance().soundingIndex);
         touchBegin(1, at.x, at.y);
         touchEnd(1, at.x, at.y);
     };
     auto playWrong = [&] {
-        const stage::Vec2 at = segmentCentre(scene->soundingIndex == 0 ? 1 : 0);
+        const stage::Vec2 at =
+            segmentCentre(scene->state().performance().soundingIndex == 0 ? 1 : 0);
         touchBegin(1, at.x, at.y);
         touchEnd(1, at.x, at.y);
     };
@@ -175,7 +176,7 @@ TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) 
             playWrong();
         playExpected();
         playExpected();
-        EXPECT_NEAR(scene->playbackRate, p.rate, 1e-5f);
+        EXPECT_NEAR(scene->state().practice().playbackRate(), p.rate, 1e-5f);
         for (std::string& call : takeCalls("")) {
             if (call.rfind("showToast", 0) == 0 || call.rfind("onPassageProgress", 0) == 0)
                 told.push_back(call);
@@ -185,10 +186,10 @@ TEST_F(PassagePractice, TheTrainerRisesAfterCleanPassesOnlyAndStopsAtItsTarget) 
                         "showToast(\"速度 80%\")", "onPassageProgress(0, 1, 0.8)",
                         "onPassageProgress(0, 1, 0.8)", "showToast(\"速度 100%\")",
                         "onPassageProgress(0, 2, 1.0)", "onPassageProgress(0, 3, 1.0)"}));
-    EXPECT_EQ(scene->cleanPasses, 3);
+    EXPECT_EQ(scene->state().practice().cleanPasses(), 3);
 }
 
-TEST_F(PassagePractice, WhileLoopingTheExitDialogMovesBetweenPassages) {
+TEST_F(PassagePracticeScene, WhileLoopingTheExitDialogMovesBetweenPassages) {
     start();
     addMeasures(12);  // passages 1-4, 5-8, 9-12
     listen();
@@ -214,10 +215,10 @@ TEST_F(PassagePractice, WhileLoopingTheExitDialogMovesBetweenPassages) {
         EXPECT_EQ(rows(), c.rows) << "passage " << c.passage;
     }
     scene->onSegment(ExitDialog::kPreviousSegment);
-    EXPECT_EQ(scene->loopPassage, 1);
+    EXPECT_EQ(scene->state().practice().loopPassage(), 1);
     scene->onSegment(ExitDialog::kNextSegment);
     scene->onSegment(ExitDialog::kNextSegment);  // past the last: stays
-    EXPECT_EQ(scene->loopPassage, 2);
+    EXPECT_EQ(scene->state().practice().loopPassage(), 2);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(PerformanceLoop, FirstNoteSoundsOneSecondAfterTheStart) {
     // Key 57 from hand position 0: string 2, fret 5 (index 64); sample 57 - 39.
     EXPECT_EQ(takeCalls("playSimple"),
               (std::vector<std::string>{"playSimple(18, 1.0, 1.0, false)"}));
-    EXPECT_EQ(scene->soundingIndex, 64);
+    EXPECT_EQ(scene->state().performance().soundingIndex, 64);
 }
 
 TEST_F(PerformanceLoop, ChordMembersSoundInConsecutiveFramesOnDifferentStrings) {
@@ -36,7 +36,7 @@ TEST_F(PerformanceLoop, ChordMembersSoundInConsecutiveFramesOnDifferentStrings) 
     for (int i = 0; i < 64; ++i) {
         frame(kFrame);
         if (!takeCalls("playSimple").empty())
-            strings.push_back(scene->soundingIndex / 30);
+            strings.push_back(scene->state().performance().soundingIndex / 30);
     }
     ASSERT_EQ(strings.size(), 3u);
     EXPECT_NE(strings[0], strings[1]);
@@ -53,12 +53,12 @@ TEST_F(PerformanceLoop, TieSoundsOnceAndItsWheelLightLastsToTheChainsEnd) {
     listen();
     frames(61);
     EXPECT_EQ(takeCalls("playSimple").size(), 1u);
-    EXPECT_TRUE(scene->wheelFingerLit);
+    EXPECT_TRUE(scene->state().performance().wheelFingerLit);
     frames(50);  // clock 0.85 s: past the first note, inside the tie
-    EXPECT_TRUE(scene->wheelFingerLit);
+    EXPECT_TRUE(scene->state().performance().wheelFingerLit);
     EXPECT_TRUE(takeCalls("playSimple").empty());
     frames(20);  // past the tie's end: the chain is over
-    EXPECT_FALSE(scene->wheelFingerLit);
+    EXPECT_FALSE(scene->state().performance().wheelFingerLit);
 }
 
 TEST_F(PerformanceLoop, PauseAndResumeKeepTheClock) {
@@ -67,15 +67,15 @@ TEST_F(PerformanceLoop, PauseAndResumeKeepTheClock) {
     addNote(59, 3.0f, 0.2f);
     listen();
     frames(90);
-    const float clock = scene->playClock;
+    const float clock = scene->state().performance().playClock;
     scene->startPlay(nullptr);  // pause
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
     frames(60);
-    EXPECT_FLOAT_EQ(scene->playClock, clock);
+    EXPECT_FLOAT_EQ(scene->state().performance().playClock, clock);
     scene->startPlay(nullptr);  // resume, every 0.016 s
     frames(10);
-    EXPECT_NEAR(scene->playClock, clock + 10 * kFrame, 0.02);
-    EXPECT_TRUE(scene->isAutoPlaying);
+    EXPECT_NEAR(scene->state().performance().playClock, clock + 10 * kFrame, 0.02);
+    EXPECT_TRUE(scene->state().performance().isAutoPlaying);
 }
 
 TEST_F(PerformanceLoop, SteppingPastEitherEndSaysSoAndStaysPaused) {
@@ -86,11 +86,11 @@ TEST_F(PerformanceLoop, SteppingPastEitherEndSaysSoAndStaysPaused) {
     scene->preNote();
     EXPECT_EQ(takeCalls("showToast"), (std::vector<std::string>{"showToast(\"没有了\")"}));
     scene->nextNote();  // playIndex 0 -> 1: strikes the second note
-    EXPECT_EQ(scene->playIndex, 1);
-    EXPECT_FLOAT_EQ(scene->playClock, 0.5f);
+    EXPECT_EQ(scene->state().performance().playIndex, 1);
+    EXPECT_FLOAT_EQ(scene->state().performance().playClock, 0.5f);
     scene->nextNote();
     EXPECT_EQ(takeCalls("showToast"), (std::vector<std::string>{"showToast(\"没有了\")"}));
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
 }
 
 TEST_F(PerformanceLoop, SteppedNoteIsSilencedAfterItsLength) {
@@ -100,12 +100,12 @@ TEST_F(PerformanceLoop, SteppedNoteIsSilencedAfterItsLength) {
     listen();
     scene->nextNote();
     ASSERT_EQ(takeCalls("playSimple").size(), 1u);
-    const int s = scene->soundingIndex / 30;
+    const int s = scene->state().performance().soundingIndex / 30;
     frames(15);  // 0.25 s: still sounding
-    EXPECT_GE(scene->halfShakingSegment[s], 0);
+    EXPECT_GE(scene->state().halfShakingSegment()[s], 0);
     EXPECT_TRUE(takeCalls("setSoundVolume(1,").empty());
     frames(8);  // past 0.3 s
-    EXPECT_EQ(scene->halfShakingSegment[s], -1);
+    EXPECT_EQ(scene->state().halfShakingSegment()[s], -1);
     EXPECT_FALSE(takeCalls("setSoundVolume(1,").empty());  // the struck sound (id 1) fades out
 }
 
@@ -132,13 +132,13 @@ TEST_F(PerformanceLoop, KeySignatureOfTheFirstNoteChoosesTheNoteNames) {
     start();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fifths);
-        scene->notes->removeAllObjects();
+        scene->setSongNotes(stage::Array::create());
         addNote(57, 0.0f, 0.2f)->fifths = c.fifths;
         listen();
         EXPECT_EQ(PipaAudioEngine::getInstance()->getKeySig(), c.keySig);
         for (int s = 0; s < 4; ++s) {
-            EXPECT_EQ(scene->openNotes[s], c.mainOpen[s]) << s;
-            EXPECT_EQ(scene->halfOpenNotes[s], c.halfOpen[s]) << s;
+            EXPECT_EQ(scene->state().openNotes()[s], c.mainOpen[s]) << s;
+            EXPECT_EQ(scene->state().halfOpenNotes()[s], c.halfOpen[s]) << s;
         }
         scene->pauseAutoPlay();
     }
@@ -157,7 +157,7 @@ TEST_F(PerformanceLoop, ResumingAfterAStepKeepsPlayingPastTheStepsLength) {
     scene->nextNote();
     scene->startPlay(nullptr);
     frames(150);  // 2.5 s: past the stepped note's length
-    EXPECT_TRUE(scene->isAutoPlaying);
+    EXPECT_TRUE(scene->state().performance().isAutoPlaying);
     EXPECT_TRUE(scene->isScheduled("onTimer"));
 }
 
@@ -178,7 +178,7 @@ TEST_F(PerformanceLoop, ClosingTheExitDialogResumesARunningDemonstration) {
                      (c.pausedByLearner ? ", paused by the learner" : ""));
         if (c.pausedByLearner)
             scene->startPlay(nullptr);
-        ASSERT_EQ(scene->isAutoPlaying, !c.pausedByLearner);
+        ASSERT_EQ(scene->state().performance().isAutoPlaying, !c.pausedByLearner);
         for (int i = 0; i < c.backKeys; ++i) {
             stage::Director::getInstance()->getEventDispatcher().keyReleased(stage::KeyCode::Back);
             EXPECT_FALSE(scene->isScheduled("onTimer"));  // the dialog pauses the demonstration
@@ -187,7 +187,7 @@ TEST_F(PerformanceLoop, ClosingTheExitDialogResumesARunningDemonstration) {
         ASSERT_NE(dialog, nullptr);
         dialog->onClose(nullptr);
         EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagExitDialog), nullptr);
-        EXPECT_EQ(scene->isAutoPlaying, !c.pausedByLearner);
+        EXPECT_EQ(scene->state().performance().isAutoPlaying, !c.pausedByLearner);
         EXPECT_EQ(scene->isScheduled("onTimer"), !c.pausedByLearner);
         if (c.pausedByLearner)
             scene->startPlay(nullptr);  // running again for the next case
@@ -198,10 +198,9 @@ TEST_F(PerformanceLoop, ClosingTheExitDialogResumesARunningDemonstration) {
 TEST_F(PerformanceLoop, TheLastPracticeNoteIsNotCutOff) {
     start();
     addNote(60, 0.0f, 0.5f);  // main index 2, string 0
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
+    scene->showMode(SceneMode::Practice);
     scene->startPractice();
-    ASSERT_EQ(scene->soundingIndex, 2);
+    ASSERT_EQ(scene->state().performance().soundingIndex, 2);
     takeCalls("");
     stage::Vec2 at = segmentCentre(2);
     touchBegin(1, at.x, at.y);
@@ -217,18 +216,18 @@ TEST_F(PerformanceLoop, PracticeButtonStopsTheDemonstrationForPracticeFromTheFir
     addNote(62, 0.5f, 0.5f);
     listen();
     frames(70);  // the first note has sounded
-    ASSERT_TRUE(scene->isAutoPlaying);
+    ASSERT_TRUE(scene->state().performance().isAutoPlaying);
     scene->onStaffViewBtn(7);  // no such button
     EXPECT_TRUE(scene->isScheduled("onTimer"));
 
     scene->onStaffViewBtn(StaffViewLayerDelegate::kPracticeButton);
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
     EXPECT_FALSE(scene->isScheduled("onTimer"));
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModePractice);
-    EXPECT_EQ(scene->playIndex, 0);
-    EXPECT_EQ(scene->soundingIndex, 2);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Practice);
+    EXPECT_EQ(scene->state().performance().playIndex, 0);
+    EXPECT_EQ(scene->state().performance().soundingIndex, 2);
     frames(120);
-    EXPECT_EQ(scene->playIndex, 0);  // practice waits for the learner
+    EXPECT_EQ(scene->state().performance().playIndex, 0);  // practice waits for the learner
 }
 
 }  // namespace

@@ -144,7 +144,7 @@ protected:
         }
     }
     int segments(bool half) const {
-        return half ? MainPlayScene::kHalfSegments : MainPlayScene::kMainSegments;
+        return half ? PipaViewSpec::half().segments : PipaViewSpec::main().segments;
     }
     Sprite* segment(bool half, int i) { return half ? halfSegment(i) : mainSegment(i); }
     Sprite* glyph(bool half, int i) { return half ? halfGlyph(i) : mainGlyph(i); }
@@ -213,7 +213,7 @@ TEST_P(PlaceholderArt, EveryStringLiesOnItsBody) {
         for (stage::Node* child : hidden) child->setVisible(true);
 
         const int n = segments(half);
-        for (int s = 0; s < MainPlayScene::kStrings; ++s) {
+        for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
             const float x = worldBox(segment(half, n * s)).getMidX();
             const float top = std::min(worldBox(segment(half, n * s)).getMaxY(), screenHeight());
             const float bottom = std::max(worldBox(caps(half)[s]).getMinY(), 0.0f);
@@ -235,14 +235,14 @@ TEST_P(PlaceholderArt, GlyphInkKeepsOffTheStringLinesAndCapsAndStaysOnTheScreen)
     for (bool half : {false, true}) {
         showView(half);
         const int n = segments(half);
-        const int* open = half ? scene->halfOpenNotes : scene->openNotes;
+        const int* open = half ? scene->state().halfOpenNotes() : scene->state().openNotes();
         // Both tables: the names the novice setting shows and the tips' pictures.
         for (bool tips : {false, true}) {
             if (!tips && half)
                 continue;  // the extended view shows tips only
             SCOPED_TRACE(half ? "extended view" : tips ? "main view, tips" : "main view, names");
             auto showGlyphs = [&](bool shown) {
-                for (int i = 0; i < MainPlayScene::kStrings * n; ++i) {
+                for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) {
                     const int note = open[i / n] + i % n;
                     const bool plain = !tips && !isSharpGlyph(note);
                     glyph(half, i)->setTexture(plain ? noteNumberImages[note]
@@ -256,7 +256,7 @@ TEST_P(PlaceholderArt, GlyphInkKeepsOffTheStringLinesAndCapsAndStaysOnTheScreen)
             const Frame with(scene);
 
             const float unit = with.unit();
-            for (int s = 0; s < MainPlayScene::kStrings; ++s) {
+            for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
                 SCOPED_TRACE(testing::Message() << "string " << s);
                 const stage::Rect line = worldBox(segment(half, n * s));
                 const stage::Rect cap = worldBox(caps(half)[s]);
@@ -275,7 +275,7 @@ TEST_P(PlaceholderArt, GlyphInkKeepsOffTheStringLinesAndCapsAndStaysOnTheScreen)
                     }
                 }
             }
-            for (int i = 0; i < MainPlayScene::kStrings * n; ++i) {
+            for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) {
                 SCOPED_TRACE(testing::Message() << "glyph " << i);
                 const std::vector<long> ink = inkPixels(with, glyph(half, i));
                 const bool drawn = std::any_of(ink.begin(), ink.end(),
@@ -304,15 +304,17 @@ TEST_P(PlaceholderArt, GlyphInkKeepsOffTheStringLinesAndCapsAndStaysOnTheScreen)
 TEST_P(PlaceholderArt, PracticeCueIsBrightCoversItsSegmentAndLeavesTheGlyphsReadable) {
     startOnScreen(true);
     showView(false);
-    const int n = MainPlayScene::kMainSegments;
+    const int n = PipaViewSpec::main().segments;
     // Every glyph shown, sharps too, and then every cue over them.
-    for (int i = 0; i < MainPlayScene::kStrings * n; ++i) glyph(false, i)->setVisible(true);
-    auto spark = [this](int i) { return scene->pressSparks->at<Sprite>(static_cast<size_t>(i)); };
+    for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) glyph(false, i)->setVisible(true);
+    auto spark = [this](int i) {
+        return scene->state().pressSparks()->at<Sprite>(static_cast<size_t>(i));
+    };
     const Frame without(scene);
-    for (int i = 0; i < MainPlayScene::kStrings * n; ++i) spark(i)->setVisible(true);
+    for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) spark(i)->setVisible(true);
     const Frame with(scene);
 
-    for (int i = 0; i < MainPlayScene::kStrings * n; ++i) {
+    for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) {
         SCOPED_TRACE(testing::Message() << "glyph " << i);
         for (long p : inkPixels(with, glyph(false, i)))
             ASSERT_TRUE(with.nearlySame(without, p)) << "a cue covers the glyph";
@@ -321,7 +323,7 @@ TEST_P(PlaceholderArt, PracticeCueIsBrightCoversItsSegmentAndLeavesTheGlyphsRead
     const float unit = with.unit();
     const float scale = layer(false)->getScale();  // with an edge inset
     const float screenWidth = stage::Director::getInstance()->getVisibleSize().width;
-    for (int i = 0; i < MainPlayScene::kStrings * n; ++i) {
+    for (int i = 0; i < PipaViewSpec::kStrings * n; ++i) {
         SCOPED_TRACE(testing::Message() << "segment " << i);
         const stage::Rect box = worldBox(segment(false, i));
         if (box.getMaxY() > screenHeight() || box.getMinY() < 0)

@@ -57,19 +57,21 @@ void PlaySceneTest::frames(int n, float dt) {
 }
 
 SongBook* PlaySceneTest::addNote(int key, float start, float length, const std::string& technique) {
-    SongBook* note =
-        SongBook::initWithID(static_cast<int>(scene->notes->count()), 0, key, 1, 120, 0, 0);
+    const stage::Array* notes = scene->state().performance().notes();
+    SongBook* note = SongBook::initWithID(static_cast<int>(notes->count()), 0, key, 1, 120, 0, 0);
     note->startTime = start;
     note->endTime = start + length;
     note->technique = technique;
-    scene->notes->addObject(note);
+    stage::Array* list = stage::Array::create();
+    for (stage::Ref* record : *notes) list->addObject(record);
+    list->addObject(note);
+    scene->setSongNotes(list);
     return note;
 }
 
 void PlaySceneTest::listen() {
-    scene->sceneMode = MainPlayScene::kModeListening;
-    scene->changeUI();
-    scene->notesAutoPlay(scene->notes);
+    scene->showMode(SceneMode::Listening);
+    scene->notesAutoPlay(scene->state().performance().notes());
 }
 
 void PlaySceneTest::touchBegin(int id, float x, float y) {

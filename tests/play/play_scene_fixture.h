@@ -35,16 +35,16 @@ protected:
     stage::Vec2 segmentCentre(int i);
 
     stage::Sprite* mainSegment(int i) {
-        return scene->stringSegments->at<stage::Sprite>(static_cast<size_t>(i));
+        return scene->state().stringSegments()->at<stage::Sprite>(static_cast<size_t>(i));
     }
     stage::Sprite* mainGlyph(int i) {
-        return scene->noteGlyphs->at<stage::Sprite>(static_cast<size_t>(i));
+        return scene->state().noteGlyphs()->at<stage::Sprite>(static_cast<size_t>(i));
     }
     stage::Sprite* halfSegment(int i) {
-        return scene->halfStringSegments->at<stage::Sprite>(static_cast<size_t>(i));
+        return scene->state().halfStringSegments()->at<stage::Sprite>(static_cast<size_t>(i));
     }
     stage::Sprite* halfGlyph(int i) {
-        return scene->halfNoteGlyphs->at<stage::Sprite>(static_cast<size_t>(i));
+        return scene->state().halfNoteGlyphs()->at<stage::Sprite>(static_cast<size_t>(i));
     }
 
     // Recorded host calls whose text starts with `prefix`, taken from the log.

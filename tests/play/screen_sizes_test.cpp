@@ -58,7 +58,7 @@ public:
             return;
         for (int i = 0; i < 6; ++i) addNote(60 + i, 0.5f * i, 0.4f);
         listen();
-        scene->staffViewLayer->handleCollection(true, 0);
+        scene->state().staffViewLayer()->handleCollection(true, 0);
         if (mode == Mode::Practice)
             scene->onStaffViewBtn(MainPlayScene::kPracticeButton);
         if (mode == Mode::FullView) {
@@ -69,7 +69,7 @@ public:
         // Stopped on the third note: the play, restart and step buttons each
         // leave their own trace.
         scene->pauseAutoPlay();
-        scene->playIndex = 2;
+        scene->seekTo(2);
         frame();
         host->clearCalls();
     }
@@ -94,7 +94,10 @@ public:
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
     bool dialogOpen() const { return scene->getChildByTag(MainPlayScene::kTagExitDialog); }
-    bool playing(int index) const { return scene->isAutoPlaying && scene->playIndex == index; }
+    bool playing(int index) const {
+        return scene->state().performance().isAutoPlaying &&
+               scene->state().performance().playIndex == index;
+    }
 
     // Taps the frame pixel under a design point through the engine's natives,
     // the way the host delivers a finger.
@@ -124,7 +127,7 @@ TEST_F(ScreenSizes, EveryButtonLiesOnTheScreenAndItsCentreReachesItsHandler) {
     const Mode H = Mode::Home, L = Mode::Listening, P = Mode::Practice, F = Mode::FullView;
     auto staffButton = [](bool practice) {
         return [practice](T t) -> stage::Node* {
-            StaffViewLayer* viewer = t.scene->staffViewLayer;
+            StaffViewLayer* viewer = t.scene->state().staffViewLayer();
             return practice ? static_cast<stage::Node*>(viewer->practiceButton)
                             : static_cast<stage::Node*>(viewer->favouriteButton);
         };
@@ -166,10 +169,9 @@ TEST_F(ScreenSizes, EveryButtonLiesOnTheScreenAndItsCentreReachesItsHandler) {
             {"next", mode, [](T t) { return t.playItem(4); }, event("next")},
             {full ? "fold" : "unfold", mode, [](T t) { return t.playItem(5); },
              event(full ? "fold" : "unfold")},
-            {"favourite", mode, staffButton(false),
-             [](T t) { return t.called("transToLogin()"); }},
+            {"favourite", mode, staffButton(false), [](T t) { return t.called("transToLogin()"); }},
             {"practice", mode, staffButton(true),
-             [](T t) { return t.scene->sceneMode == MainPlayScene::kModePractice; }},
+             [](T t) { return t.scene->state().performance().mode == SceneMode::Practice; }},
         };
         buttons.insert(buttons.end(), row.begin(), row.end());
     }

@@ -37,16 +37,16 @@ protected:
     // What the learner sees on the main strings: each glyph's picture, empty when hidden.
     std::vector<std::string> shownNames() {
         std::vector<std::string> names;
-        for (int i = 0; i < MainPlayScene::kStrings * MainPlayScene::kMainSegments; ++i)
+        for (int i = 0; i < PipaViewSpec::kStrings * PipaViewSpec::main().segments; ++i)
             names.push_back(mainGlyph(i)->isVisible() ? pictureOf(mainGlyph(i)) : "");
         return names;
     }
     // The names of a key, as the novice setting shows them.
     static std::vector<std::string> namesIn(int keySig) {
         std::vector<std::string> names;
-        for (int i = 0; i < MainPlayScene::kStrings * MainPlayScene::kMainSegments; ++i) {
-            const int n = kMainOpenNotes[keySig][i / MainPlayScene::kMainSegments] +
-                          i % MainPlayScene::kMainSegments;
+        for (int i = 0; i < PipaViewSpec::kStrings * PipaViewSpec::main().segments; ++i) {
+            const int n = kMainOpenNotes[keySig][i / PipaViewSpec::main().segments] +
+                          i % PipaViewSpec::main().segments;
             names.push_back(isSharpGlyph(n) ? "" : noteNumberImages[n]);
         }
         return names;
@@ -95,7 +95,7 @@ TEST_F(SongKey, PracticeNamesTheStringsInTheSongsKeyHoweverItIsReached) {
             frames(90);  // the first note has sounded
         }
         tapPicture("btn_exercise.png");
-        ASSERT_EQ(scene->sceneMode, MainPlayScene::kModePractice);
+        ASSERT_EQ(scene->state().performance().mode, SceneMode::Practice);
         EXPECT_EQ(shownNames(), namesIn(PipaKeySigE));
         stage::Director::getInstance()->end();
     }
@@ -110,7 +110,7 @@ TEST_F(SongKey, TheSettingsKeyTakesOverOnlyBackOnTheHomeScreen) {
     frame();
     ASSERT_TRUE(songStarted());
     tapPicture("btn_exercise.png");
-    ASSERT_EQ(scene->sceneMode, MainPlayScene::kModePractice);
+    ASSERT_EQ(scene->state().performance().mode, SceneMode::Practice);
 
     // The host's settings page ends with another key chosen while the song is shown.
     host->script("getCurrentTuning", std::to_string(PipaKeySigG));
@@ -119,12 +119,12 @@ TEST_F(SongKey, TheSettingsKeyTakesOverOnlyBackOnTheHomeScreen) {
     env->CallStaticVoidMethod(helper, env->GetStaticMethodID(helper, "onSettingEnd", "()V"));
     ASSERT_FALSE(env->ExceptionCheck());
     env->DeleteLocalRef(helper);
-    EXPECT_EQ(scene->currentTuning, PipaKeySigG);
+    EXPECT_EQ(scene->state().currentTuning(), PipaKeySigG);
     EXPECT_EQ(shownNames(), namesIn(PipaKeySigE));
 
     scene->onExitConfirm();  // practice -> listening
     scene->onExitConfirm();  // listening -> home
-    ASSERT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    ASSERT_EQ(scene->state().performance().mode, SceneMode::Home);
     EXPECT_EQ(shownNames(), namesIn(PipaKeySigG));
 }
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/array.h"
@@ -94,7 +94,7 @@ protected:
         return names;
     }
     void expectFailurePath() {
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
         EXPECT_TRUE(called(kLoadFailed));
         EXPECT_TRUE(called("onSongLibPlayEnd()"));
         EXPECT_EQ(overlays(), 0);
@@ -164,7 +164,8 @@ TEST_F(SongRoadBadInputTest, AttachmentIdsThatAreNoFileNameEndTheSongView) {
         HostChoice choice;
         choice.digitalAudio = c.digitalAudio;
         chooseRaw(choice);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
         expectFailurePath();
         EXPECT_EQ(contentServer().requestCount("/attachment"), downloads + c.downloads);
         EXPECT_EQ(logged(c.logged), 1);
@@ -265,16 +266,16 @@ TEST_F(SongRoadBadInputTest, IdsAtTheEndsOfTheirRange) {
                                       std::string(c.recommended) + ")");
         EXPECT_EQ(takeCalls("handleSimpleRecommendPW"), recommendations);
         if (c.pagesQuery != nullptr) {
-            ASSERT_NE(scene->staffRequest, nullptr);
+            ASSERT_NE(scene->state().staffRequest(), nullptr);
             const std::string url =
                 contentServer().baseUrl() + "/song/pu?" + std::string(c.pagesQuery);
-            EXPECT_EQ(scene->staffRequest->getUrl(), url);
+            EXPECT_EQ(scene->state().staffRequest()->getUrl(), url);
             // The server knows no such pages and says so; the viewer is not told.
             answerPagesFromServer(handle);
             EXPECT_EQ(viewerStatus(), "icon_note_loading.png");
             EXPECT_TRUE(stage::UserDefault::getInstance().getStringForKey(url).empty());
         } else {
-            EXPECT_EQ(scene->staffRequest, nullptr);
+            EXPECT_EQ(scene->state().staffRequest(), nullptr);
             EXPECT_EQ(viewerStatus(), "icon_note_without.png");
         }
         scene->onExitConfirm();
@@ -329,16 +330,17 @@ TEST_F(SongRoadBadInputTest, LibraryMessagesWithMissingOrMalformedValues) {
         auto* message = stage::StringDictionary::create();
         for (const auto& [key, value] : c.values) message->setValue(key, value);
         post(message);
-        EXPECT_EQ(scene->songId, c.read.songId);
-        EXPECT_EQ(scene->puId, c.read.puId);
-        EXPECT_EQ(scene->boutiqueCourseId, c.read.courseId);
-        EXPECT_EQ(scene->favorite, c.read.favorite);
+        EXPECT_EQ(scene->state().chosenSong().songId, c.read.songId);
+        EXPECT_EQ(scene->state().chosenSong().puId, c.read.puId);
+        EXPECT_EQ(scene->state().chosenSong().courseId, c.read.courseId);
+        EXPECT_EQ(scene->state().chosenSong().favorite, c.read.favorite);
         if (c.plays) {
             frame();
             EXPECT_TRUE(songStarted());
             scene->onExitConfirm();
         } else {
-            ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+            ASSERT_TRUE(
+                pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
             expectFailurePath();
         }
     }
@@ -349,7 +351,7 @@ TEST_F(SongRoadBadInputTest, LibraryMessagesWithMissingOrMalformedValues) {
     post(stage::Array::create());
     post(stage::StringObject::create("idSong=42"));
     EXPECT_EQ(logged("onSongLibSelected: the message carries no dictionary of texts"), 3);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
     EXPECT_TRUE(host->calls().empty());
 }
 
@@ -391,12 +393,12 @@ TEST_F(SongRoadBadInputTest, ScorePagesRepliesOfEveryWrongShape) {
         choose(song);
         frame();
         ASSERT_TRUE(songStarted());
-        const std::string url = scene->staffRequest->getUrl();
+        const std::string url = scene->state().staffRequest()->getUrl();
         answerPagesFromServer(handle);
         if (c.outcome == Outcome::Ignored) {
             pumpFrames(5);
             EXPECT_EQ(viewerStatus(), "icon_note_loading.png");
-            EXPECT_FALSE(scene->staffViewLayer->loadFailed);
+            EXPECT_FALSE(scene->state().staffViewLayer()->loadFailed);
         } else {
             EXPECT_TRUE(pumpUntil([&] { return viewerStatus() == "icon_note_failed.png"; }));
         }
@@ -439,12 +441,12 @@ TEST_F(SongRoadBadInputTest, FavouriteRepliesOfEveryWrongShape) {
         host->script("startPostRequest", std::to_string(++handle));
         scene->onStaffViewBtn(MainPlayScene::kFavouriteToggle);
         host->clearCalls();
-        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), handle,
-                                scene->favoriteRequest->getUrl(), c.body);
+        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->state().favoriteRequest()),
+                                handle, scene->state().favoriteRequest()->getUrl(), c.body);
         EXPECT_EQ(called("showToast(\"收藏失败，请检查网络...\")"), c.outcome == Outcome::Failed);
         EXPECT_EQ(called("showToast(\"收藏成功\")"), c.outcome == Outcome::Marked);
         const int state = c.outcome == Outcome::Marked ? 1 : 0;
-        EXPECT_EQ(scene->currentSong->favorite, state);
+        EXPECT_EQ(scene->state().shownSong()->favorite, state);
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), static_cast<unsigned>(state));
         scene->onExitConfirm();
     }

@@ -13,7 +13,7 @@
 
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/menu_item.h"
@@ -62,7 +62,7 @@ class SongRoadFaultsTest : public pipa::test::SongRoadTest {
 protected:
     // The notice and the toast of a song view that ended after a failure.
     void expectEndedAfterFailure(long long courseId) {
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+        EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
         EXPECT_TRUE(called(kLoadFailed));
         EXPECT_TRUE(called("cancelSimpleRecommendPW()"));
         EXPECT_TRUE(called(courseId > 0 ? "onBoutiqueCourseEnd()" : "onSongLibPlayEnd()"));
@@ -95,7 +95,8 @@ TEST_F(SongRoadFaultsTest, UnreadableScoresAreRemovedAndFetchedAgainNextTime) {
         Song song;
         song.courseId = c.courseId;
         choose(song);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
         expectEndedAfterFailure(c.courseId);
         EXPECT_EQ(contentServer().requestCount("/attachment?id=12"),
                   downloads + (*c.fault ? 1 : 0));
@@ -123,7 +124,7 @@ TEST_F(SongRoadFaultsTest, AServerThatIsNotThereEndsTheSongView) {
     Song song;
     song.puId = 1001;
     choose(song);
-    ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+    ASSERT_TRUE(pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
     expectEndedAfterFailure(0);
     for (const std::string& name : filesIn(dir.path()))
         EXPECT_TRUE(name.rfind("zither_", 0) != 0 || name == "zither_999.xml") << name;
@@ -159,18 +160,19 @@ TEST_F(SongRoadFaultsTest, ScorePagesThatFailOnTheWayLeaveTheViewerFailed) {
         choose(song);
         frame();
         ASSERT_TRUE(songStarted());
-        ASSERT_NE(scene->staffViewLayer, nullptr);
+        ASSERT_NE(scene->state().staffViewLayer(), nullptr);
         EXPECT_EQ(viewerStatus(), "icon_note_loading.png");
         answerPagesFromServer(handle);
         if (c.failed) {
             EXPECT_EQ(viewerStatus(), "icon_note_failed.png");
-            EXPECT_TRUE(scene->staffViewLayer->loadFailed);
+            EXPECT_TRUE(scene->state().staffViewLayer()->loadFailed);
         } else {
-            ASSERT_TRUE(pumpUntil([&] { return scene->staffViewLayer->tableView->isVisible(); }));
-            EXPECT_EQ(scene->staffViewLayer->pageSprites->count(), 3u);
+            ASSERT_TRUE(
+                pumpUntil([&] { return scene->state().staffViewLayer()->tableView->isVisible(); }));
+            EXPECT_EQ(scene->state().staffViewLayer()->pageSprites->count(), 3u);
         }
         EXPECT_TRUE(songStarted()) << "the pages do not stop the song";
-        EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+        EXPECT_EQ(scene->state().performance().mode, SceneMode::Listening);
         scene->onExitConfirm();
     }
 }
@@ -193,11 +195,11 @@ TEST_F(SongRoadFaultsTest, FailedFavouriteRequestsLeaveTheStateAsItWas) {
         startSongWithFavourite(c.favorite);
         host->script("startPostRequest", std::to_string(++handle));
         scene->onStaffViewBtn(MainPlayScene::kFavouriteToggle);
-        ASSERT_NE(scene->favoriteRequest, nullptr);
-        const std::string url = scene->favoriteRequest->getUrl();
+        ASSERT_NE(scene->state().favoriteRequest(), nullptr);
+        const std::string url = scene->state().favoriteRequest()->getUrl();
         EXPECT_EQ(url, contentServer().baseUrl() +
                            (c.favorite > 0 ? "/song/unfavorite" : "/song/favorite"));
-        const int64_t address = pipa::test::addressOf(*scene->favoriteRequest);
+        const int64_t address = pipa::test::addressOf(*scene->state().favoriteRequest());
         switch (c.answer) {
             case Answer::Failed:
                 pipa::test::hostFails(env, address, handle, url, false);
@@ -213,7 +215,7 @@ TEST_F(SongRoadFaultsTest, FailedFavouriteRequestsLeaveTheStateAsItWas) {
                 break;
         }
         EXPECT_TRUE(called(kFavouriteFailed));
-        EXPECT_EQ(scene->currentSong->favorite, c.favorite);
+        EXPECT_EQ(scene->state().shownSong()->favorite, c.favorite);
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), c.favorite > 0 ? 1u : 0u);
         EXPECT_TRUE(favouriteToggle()->isVisible());
         scene->onExitConfirm();
@@ -234,11 +236,12 @@ TEST_F(SongRoadFaultsTest, NobodyLoggedInOpensTheLoginPage) {
         EXPECT_EQ(callsNamed({"pauseSoundAll", "transToLogin"}),
                   (std::vector<std::string>{"pauseSoundAll()", "transToLogin()"}));
         EXPECT_TRUE(takeCalls("startPostRequest").empty());
-        EXPECT_EQ(scene->favoriteRequest, nullptr);
-        EXPECT_FALSE(scene->isAutoPlaying);
+        EXPECT_EQ(scene->state().favoriteRequest(), nullptr);
+        EXPECT_FALSE(scene->state().performance().isAutoPlaying);
         EXPECT_TRUE(favouriteToggle()->isVisible());
         EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
-        EXPECT_EQ(scene->currentSong->favorite, 1) << "only a server reply changes the state";
+        EXPECT_EQ(scene->state().shownSong()->favorite, 1)
+            << "only a server reply changes the state";
         scene->onExitConfirm();
         host->script("getUserId", "7");
     }
@@ -258,12 +261,12 @@ TEST_F(SongRoadFaultsTest, LateRepliesAboutThePreviousSongChangeNothingOfTheNext
     frame();
     ASSERT_TRUE(songStarted());
     scene->onStaffViewBtn(MainPlayScene::kFavouriteToggle);
-    ASSERT_NE(scene->staffRequest, nullptr);
-    ASSERT_NE(scene->favoriteRequest, nullptr);
-    const int64_t pages = pipa::test::addressOf(*scene->staffRequest);
-    const std::string pagesUrl = scene->staffRequest->getUrl();
-    const int64_t favourite = pipa::test::addressOf(*scene->favoriteRequest);
-    const std::string favouriteUrl = scene->favoriteRequest->getUrl();
+    ASSERT_NE(scene->state().staffRequest(), nullptr);
+    ASSERT_NE(scene->state().favoriteRequest(), nullptr);
+    const int64_t pages = pipa::test::addressOf(*scene->state().staffRequest());
+    const std::string pagesUrl = scene->state().staffRequest()->getUrl();
+    const int64_t favourite = pipa::test::addressOf(*scene->state().favoriteRequest());
+    const std::string favouriteUrl = scene->state().favoriteRequest()->getUrl();
     std::string pagesReply;
     ASSERT_TRUE(contentServer().get("/song/pu?puId=1001", pagesReply));
 
@@ -273,7 +276,7 @@ TEST_F(SongRoadFaultsTest, LateRepliesAboutThePreviousSongChangeNothingOfTheNext
     choose(second);
     frame();
     ASSERT_TRUE(songStarted());
-    ASSERT_EQ(scene->currentSong->songId, "43");
+    ASSERT_EQ(scene->state().shownSong()->songId, 43);
     ASSERT_EQ(viewerStatus(), "icon_note_without.png");
     host->clearCalls();
 
@@ -281,8 +284,8 @@ TEST_F(SongRoadFaultsTest, LateRepliesAboutThePreviousSongChangeNothingOfTheNext
     pipa::test::hostReplies(env, favourite, 311, favouriteUrl, R"({"errorCode":0})");
     pipa::test::pumpFrames(5);
     EXPECT_EQ(viewerStatus(), "icon_note_without.png");
-    EXPECT_EQ(scene->staffViewLayer->pageCount, 0);
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->state().staffViewLayer()->pageCount, 0);
+    EXPECT_EQ(scene->state().shownSong()->favorite, 0);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
     EXPECT_FALSE(called("showToast(\"收藏成功\")"));
 }

@@ -92,15 +92,16 @@ int SongRoadTest::overlays() const {
 }
 
 bool SongRoadTest::songStarted() const {
-    return scene->isAutoPlaying && scene->notes->count() > 0;
+    return scene->state().performance().isAutoPlaying &&
+           scene->state().performance().notes()->count() > 0;
 }
 
 bool SongRoadTest::endedHome() const {
-    return scene->sceneMode == MainPlayScene::kModeHome && called("onSongLibPlayEnd()");
+    return scene->state().performance().mode == SceneMode::Home && called("onSongLibPlayEnd()");
 }
 
 stage::MenuItemToggle* SongRoadTest::favouriteToggle() const {
-    return scene->staffViewLayer->favouriteButton;
+    return scene->state().staffViewLayer()->favouriteButton;
 }
 
 void SongRoadTest::startSongWithFavourite(int favorite) {
@@ -115,7 +116,7 @@ void SongRoadTest::startSongWithFavourite(int favorite) {
 }
 
 std::string SongRoadTest::viewerStatus() const {
-    stage::Texture2D* texture = scene->staffViewLayer->statusSprite->getTexture();
+    stage::Texture2D* texture = scene->state().staffViewLayer()->statusSprite->getTexture();
     if (texture == nullptr)
         return std::string();
     const std::string& path = texture->getPath();
@@ -123,14 +124,14 @@ std::string SongRoadTest::viewerStatus() const {
 }
 
 void SongRoadTest::answerPagesFromServer(long long handle) {
-    ASSERT_NE(scene->staffRequest, nullptr);
-    const std::string url = scene->staffRequest->getUrl();
+    ASSERT_NE(scene->state().staffRequest(), nullptr);
+    const std::string url = scene->state().staffRequest()->getUrl();
     const std::string base = contentServer().baseUrl();
     ASSERT_EQ(url.compare(0, base.size(), base), 0) << url;
     std::string body;
     long status = 0;
     const bool exchanged = contentServer().get(url.substr(base.size()), body, &status);
-    const int64_t address = addressOf(*scene->staffRequest);
+    const int64_t address = addressOf(*scene->state().staffRequest());
     if (exchanged && status / 100 == 2) {
         hostReplies(env, address, handle, url, body);
     } else {

@@ -10,7 +10,7 @@
 #include "core/app/loading_layer2.h"
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
-#include "core/play/category_song.h"
+#include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/director.h"
@@ -37,21 +37,21 @@ using pipa::test::SongRoadTest;
 TEST_F(SongRoadTest, ASongWithoutPagesStartsInTheFirstFrameAfterItsDownload) {
     start();
     choose(Song{});
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeListening);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Listening);
     EXPECT_EQ(overlays(), 1) << "loadSong and getAttachmend share one overlay";
-    ASSERT_NE(scene->staffViewLayer, nullptr);
-    EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagStaffView), scene->staffViewLayer);
-    EXPECT_EQ(scene->attachmentFileName, "zither_12.xml");
+    ASSERT_NE(scene->state().staffViewLayer(), nullptr);
+    EXPECT_EQ(scene->getChildByTag(MainPlayScene::kTagStaffView), scene->state().staffViewLayer());
+    EXPECT_EQ(scene->state().attachmentFileName(), "zither_12.xml");
     EXPECT_TRUE(takeCalls("startGetRequest").empty()) << "puId 0 asks for no pages";
 
     // The frame that hands over the download also finds the samples complete.
-    ASSERT_TRUE(pumpUntil([&] { return !scene->attachmentPath.empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return !scene->state().attachmentPath().empty(); }));
     EXPECT_TRUE(songStarted());
     EXPECT_EQ(overlays(), 0);
-    EXPECT_EQ(scene->notes->count(), 9u);
-    ASSERT_NE(scene->currentSong, nullptr);
-    EXPECT_EQ(scene->currentSong->songId, "42");
-    EXPECT_TRUE(scene->staffViewLayer->favouriteButton->isVisible());
+    EXPECT_EQ(scene->state().performance().notes()->count(), 9u);
+    ASSERT_TRUE(scene->state().shownSong().has_value());
+    EXPECT_EQ(scene->state().shownSong()->songId, 42);
+    EXPECT_TRUE(scene->state().staffViewLayer()->favouriteButton->isVisible());
     EXPECT_TRUE(called("handleSimpleRecommendPW(\"SONG\", 42)"));
     EXPECT_EQ(contentServer().requestCount("/attachment?id=12"), 1);
 }
@@ -108,18 +108,19 @@ TEST_F(SongRoadTest, ASongWaitingForTheSamplesGivesWayToTheNextChoice) {
     start();
     choose(Song{});
     frame();
-    ASSERT_EQ(scene->attachmentPath, "zither_12.xml") << "downloaded, waiting for the samples";
+    ASSERT_EQ(scene->state().attachmentPath(), "zither_12.xml")
+        << "downloaded, waiting for the samples";
     ASSERT_TRUE(contentServer().armFault("/attachment?id=13", "status:404"));
     Song second;
     second.songId = 43;
     second.digitalAudio = "13";
     choose(second);
-    ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+    ASSERT_TRUE(pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
     host->clearCalls();
 
     host->script("getSoundLoadingProgressAll", "100");
     frames(5);
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
     EXPECT_FALSE(songStarted());
     EXPECT_TRUE(takeCalls("handleSimpleRecommendPW").empty());
 }
@@ -150,8 +151,8 @@ TEST_F(SongRoadTest, PracticeStaysOfferedOnlyForKeys57To81AndCoursesHideTheFavou
         choose(song);
         frame();
         ASSERT_TRUE(songStarted());
-        EXPECT_EQ(scene->staffViewLayer->practiceButton->isVisible(), c.practice);
-        EXPECT_EQ(scene->staffViewLayer->favouriteButton->isVisible(), c.favourite);
+        EXPECT_EQ(scene->state().staffViewLayer()->practiceButton->isVisible(), c.practice);
+        EXPECT_EQ(scene->state().staffViewLayer()->favouriteButton->isVisible(), c.favourite);
         EXPECT_EQ(called("handleSimpleRecommendPW(\"SONG\", 42)"), c.songId == 42);
         scene->onExitConfirm();  // back home, ready for the next choice
     }
@@ -173,7 +174,8 @@ TEST_F(SongRoadTest, FailedDownloadsEndTheSongViewWithTheirNotice) {
         Song song;
         song.courseId = c.courseId;
         choose(song);
-        ASSERT_TRUE(pumpUntil([&] { return scene->sceneMode == MainPlayScene::kModeHome; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; }));
         EXPECT_TRUE(called("showToast(\"歌曲加载失败\")"));
         EXPECT_TRUE(called(c.courseId > 0 ? "onBoutiqueCourseEnd()" : "onSongLibPlayEnd()"));
         EXPECT_TRUE(called("cancelSimpleRecommendPW()"));
@@ -192,14 +194,15 @@ TEST_F(SongRoadTest, ScorePagesReplyFeedsTheViewerAndIsStoredUnderItsUrl) {
     cacheScore("12", {60, 62});
     choose(song);
     const std::string url = contentServer().baseUrl() + "/song/pu?puId=1001";
-    ASSERT_NE(scene->staffRequest, nullptr);
-    EXPECT_EQ(scene->staffRequest->getUrl(), url);
+    ASSERT_NE(scene->state().staffRequest(), nullptr);
+    EXPECT_EQ(scene->state().staffRequest()->getUrl(), url);
     std::string reply;
     ASSERT_TRUE(contentServer().get("/song/pu?puId=1001", reply));
-    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->staffRequest), 1, url, reply);
+    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->state().staffRequest()), 1, url,
+                            reply);
     EXPECT_FALSE(stage::UserDefault::getInstance().getStringForKey(url).empty());
-    ASSERT_TRUE(pumpUntil([&] { return scene->staffViewLayer->tableView->isVisible(); }));
-    EXPECT_EQ(scene->staffViewLayer->pageSprites->count(), 3u);
+    ASSERT_TRUE(pumpUntil([&] { return scene->state().staffViewLayer()->tableView->isVisible(); }));
+    EXPECT_EQ(scene->state().staffViewLayer()->pageSprites->count(), 3u);
 
     // Replies that do not list pages put the viewer in its failed state.
     struct Case {
@@ -215,14 +218,15 @@ TEST_F(SongRoadTest, ScorePagesReplyFeedsTheViewerAndIsStoredUnderItsUrl) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
         stage::UserDefault::getInstance().setStringForKey(url, "");
-        scene->staffViewLayer->loadStatus(0);
-        scene->staffViewLayer->loadFailed = false;
-        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->staffRequest), 1, url, c.body);
-        EXPECT_EQ(scene->staffViewLayer->loadFailed, c.stored);
+        scene->state().staffViewLayer()->loadStatus(0);
+        scene->state().staffViewLayer()->loadFailed = false;
+        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->state().staffRequest()), 1, url,
+                                c.body);
+        EXPECT_EQ(scene->state().staffViewLayer()->loadFailed, c.stored);
         EXPECT_EQ(!stage::UserDefault::getInstance().getStringForKey(url).empty(), c.stored);
     }
-    pipa::test::hostFails(env, pipa::test::addressOf(*scene->staffRequest), 1, url);
-    EXPECT_TRUE(scene->staffViewLayer->loadFailed);
+    pipa::test::hostFails(env, pipa::test::addressOf(*scene->state().staffRequest()), 1, url);
+    EXPECT_TRUE(scene->state().staffViewLayer()->loadFailed);
 }
 
 TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
@@ -237,31 +241,32 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     scene->onStaffViewBtn(4);
     const std::string mark = contentServer().baseUrl() + "/song/favorite";
     const std::string unmark = contentServer().baseUrl() + "/song/unfavorite";
-    ASSERT_NE(scene->favoriteRequest, nullptr);
-    EXPECT_EQ(scene->favoriteRequest->getUrl(), mark);
+    ASSERT_NE(scene->state().favoriteRequest(), nullptr);
+    EXPECT_EQ(scene->state().favoriteRequest()->getUrl(), mark);
     EXPECT_TRUE(called("startPostRequest(" +
-                       std::to_string(pipa::test::addressOf(*scene->favoriteRequest)) + ", \"" +
-                       mark + R"(", "", "{\"userId\":7,\"songId\":42}"))"));
+                       std::to_string(pipa::test::addressOf(*scene->state().favoriteRequest())) +
+                       ", \"" + mark + R"(", "", "{\"userId\":7,\"songId\":42}"))"));
     EXPECT_TRUE(called("onUmengEvent(\"SongsSubscribe\", \"42.Moon\")"));
     auto reply = [&](const std::string& url, const std::string& body) {
-        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), 11, url, body);
+        pipa::test::hostReplies(env, pipa::test::addressOf(*scene->state().favoriteRequest()), 11,
+                                url, body);
     };
     reply(mark, R"({"errorCode":3})");
     EXPECT_TRUE(called("showToast(\"收藏失败，请检查网络...\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->state().shownSong()->favorite, 0);
     reply(mark, R"({"errorCode":0})");
     EXPECT_TRUE(called("showToast(\"收藏成功\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 1);
+    EXPECT_EQ(scene->state().shownSong()->favorite, 1);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
 
     host->clearCalls();
     scene->onStaffViewBtn(4);
-    EXPECT_EQ(scene->favoriteRequest->getUrl(), unmark);
+    EXPECT_EQ(scene->state().favoriteRequest()->getUrl(), unmark);
     EXPECT_FALSE(called("onUmengEvent(\"SongsSubscribe\", \"42.Moon\")"));
-    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->favoriteRequest), 12, unmark,
-                            R"({"errorCode":0})");
+    pipa::test::hostReplies(env, pipa::test::addressOf(*scene->state().favoriteRequest()), 12,
+                            unmark, R"({"errorCode":0})");
     EXPECT_TRUE(called("showToast(\"已取消收藏\")"));
-    EXPECT_EQ(scene->currentSong->favorite, 0);
+    EXPECT_EQ(scene->state().shownSong()->favorite, 0);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 0u);
 
     host->script("getUserId", "0");  // nobody logged in: the login page, nothing sent
@@ -269,7 +274,7 @@ TEST_F(SongRoadTest, FavouriteMarksAndUnmarksThroughTheServerReply) {
     scene->onStaffViewBtn(4);
     EXPECT_TRUE(called("transToLogin()"));
     EXPECT_TRUE(takeCalls("startPostRequest").empty());
-    EXPECT_FALSE(scene->isAutoPlaying);
+    EXPECT_FALSE(scene->state().performance().isAutoPlaying);
 }
 
 TEST_F(SongRoadTest, OnlyTheLatestChoicePlaysWhenAnEarlierDownloadIsLate) {
@@ -283,12 +288,12 @@ TEST_F(SongRoadTest, OnlyTheLatestChoicePlaysWhenAnEarlierDownloadIsLate) {
     choose(second);
     frame();
     ASSERT_TRUE(songStarted());
-    EXPECT_EQ(scene->notes->count(), 4u);
+    EXPECT_EQ(scene->state().performance().notes()->count(), 4u);
     // The first download lands later: it is kept for next time and starts nothing.
     ASSERT_TRUE(pumpUntil([&] { return fileExists(dir.file("zither_12.xml")); }));
     pipa::test::pumpFrames(10);
-    EXPECT_EQ(scene->notes->count(), 4u);
-    EXPECT_EQ(scene->attachmentPath, "zither_777.xml");
+    EXPECT_EQ(scene->state().performance().notes()->count(), 4u);
+    EXPECT_EQ(scene->state().attachmentPath(), "zither_777.xml");
 }
 
 TEST_F(SongRoadTest, DestroyingTheSceneWithEverythingInFlightTouchesNoFreedMemory) {
@@ -298,7 +303,7 @@ TEST_F(SongRoadTest, DestroyingTheSceneWithEverythingInFlightTouchesNoFreedMemor
     song.puId = 1001;
     choose(song);
     scene->onStaffViewBtn(4);
-    const int64_t staff = pipa::test::addressOf(*scene->staffRequest);
+    const int64_t staff = pipa::test::addressOf(*scene->state().staffRequest());
     const std::string url = contentServer().baseUrl() + "/song/pu?puId=1001";
     stage::Director::getInstance()->end();  // the scene goes with the director's end
     scene = nullptr;
@@ -319,14 +324,14 @@ TEST_F(SongRoadTest, TheLibraryMessageCarriesTheSameChoice) {
     stage::NotificationCenter::getInstance().postNotification("onSongLibSelected", message);
     frame();
     ASSERT_TRUE(songStarted());
-    EXPECT_EQ(scene->songId, 42);
+    EXPECT_EQ(scene->state().chosenSong().songId, 42);
     EXPECT_EQ(favouriteToggle()->getSelectedIndex(), 1u);
 
     // Not a dictionary of texts: nothing is chosen.
     scene->onExitConfirm();
     stage::NotificationCenter::getInstance().postNotification("onSongLibSelected",
                                                               stage::StringObject::create("x"));
-    EXPECT_EQ(scene->sceneMode, MainPlayScene::kModeHome);
+    EXPECT_EQ(scene->state().performance().mode, SceneMode::Home);
 }
 
 }  // namespace

@@ -65,15 +65,17 @@ TEST_F(StringFeedback, APressShowsItsSparkTintAndIpadGlyph) {
         const int index = 13 * c.string + c.code;
         const stage::Vec2 at = segmentCentre(index);
         touchBegin(1, at.x, at.y);
-        EXPECT_TRUE(scene->pressSparks->at<stage::Node>(static_cast<size_t>(index))->isVisible());
+        EXPECT_TRUE(
+            scene->state().pressSparks()->at<stage::Node>(static_cast<size_t>(index))->isVisible());
         expectTint(c, true);
         EXPECT_TRUE(mainGlyph(c.glyph)->isVisible());
         EXPECT_EQ(pictureOf(mainGlyph(c.glyph)), c.pressed);
 
         touchEnd(1, at.x, at.y);  // the pluck: the tip goes, tint and glyph stay
         frames(30);
-        EXPECT_FALSE(scene->pressSparks->at<stage::Node>(static_cast<size_t>(index))->isVisible());
-        EXPECT_EQ(scene->shakingSegment[c.string], c.code);
+        EXPECT_FALSE(
+            scene->state().pressSparks()->at<stage::Node>(static_cast<size_t>(index))->isVisible());
+        EXPECT_EQ(scene->state().shakingSegment()[c.string], c.code);
         expectTint(c, true);
         EXPECT_TRUE(mainGlyph(c.glyph)->isVisible());
         EXPECT_EQ(pictureOf(mainGlyph(c.glyph)), c.pressed);
@@ -87,7 +89,7 @@ TEST_F(StringFeedback, TheShakesEndRestoresTintPositionAndGlyph) {
         touchBegin(1, at.x, at.y);
         touchEnd(1, at.x, at.y);
         frames(60);  // the ten swings take 0.96 s
-        EXPECT_EQ(scene->shakingSegment[c.string], -1);
+        EXPECT_EQ(scene->state().shakingSegment()[c.string], -1);
         expectTint(c, false);
         for (int p = 0; p < 13; ++p) {
             stage::Sprite* segment = mainSegment(13 * c.string + p);

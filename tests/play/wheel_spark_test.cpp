@@ -15,14 +15,14 @@ using WheelSpark = PlaySceneTest;
 TEST_F(WheelSpark, HoldingTheButtonLightsItUnlessThePracticeTipOwnsIt) {
     struct Case {
         const char* what;
-        int mode;
+        SceneMode mode;
         std::vector<std::string> techniques;  // of the song's notes, in order
         int playIndex;
         bool before, held, released;  // the spark's visibility
     };
-    const int home = MainPlayScene::kModeHome;
-    const int listening = MainPlayScene::kModeListening;
-    const int practice = MainPlayScene::kModePractice;
+    const SceneMode home = SceneMode::Home;
+    const SceneMode listening = SceneMode::Listening;
+    const SceneMode practice = SceneMode::Practice;
     const Case cases[] = {
         {"home", home, {}, 0, false, true, false},
         {"listening, whatever the note", listening, {"WheelFinger"}, 0, false, true, false},
@@ -65,23 +65,22 @@ TEST_F(WheelSpark, HoldingTheButtonLightsItUnlessThePracticeTipOwnsIt) {
     const stage::Vec2 onButton = button->getBoundingBox().origin + stage::Vec2(2, 2);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        scene->notes->removeAllObjects();
+        scene->setSongNotes(stage::Array::create());
         for (size_t i = 0; i < c.techniques.size(); ++i)
             addNote(60 + 2 * static_cast<int>(i), 0.5f * static_cast<float>(i), 0.5f,
                     c.techniques[i]);
-        scene->sceneMode = c.mode;
-        scene->changeUI();
+        scene->showMode(c.mode);
         if (c.mode == practice)
             scene->startPractice();
-        scene->playIndex = c.playIndex;
+        scene->seekTo(c.playIndex);
         spark->setVisible(c.before);
 
         touchBegin(1, onButton.x, onButton.y);
-        EXPECT_TRUE(scene->wheelButtonHeld);
+        EXPECT_TRUE(scene->state().wheelButtonHeld());
         EXPECT_EQ(button->getColor(), stage::Color3B::gray());
         EXPECT_EQ(spark->isVisible(), c.held);
         touchEnd(1, onButton.x, onButton.y);
-        EXPECT_FALSE(scene->wheelButtonHeld);
+        EXPECT_FALSE(scene->state().wheelButtonHeld());
         EXPECT_EQ(button->getColor(), stage::Color3B::white());
         EXPECT_EQ(spark->isVisible(), c.released);
     }
@@ -90,11 +89,10 @@ TEST_F(WheelSpark, HoldingTheButtonLightsItUnlessThePracticeTipOwnsIt) {
 TEST_F(WheelSpark, PracticeOnAWheelFingerNoteShowsTheSparkAsItsTip) {
     start();
     addNote(60, 0.0f, 0.5f, "WheelFinger");  // main index 2
-    scene->sceneMode = MainPlayScene::kModePractice;
-    scene->changeUI();
+    scene->showMode(SceneMode::Practice);
     scene->startPractice();
     EXPECT_TRUE(scene->getChildByTag(MainPlayScene::kTagWheelSpark)->isVisible());
-    EXPECT_TRUE(scene->pressSparks->at<stage::Node>(2)->isVisible());
+    EXPECT_TRUE(scene->state().pressSparks()->at<stage::Node>(2)->isVisible());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "core/play/passages.h"
+#include "core/play/model/passages.h"
 
 #include <algorithm>
 #include <cstdlib>
