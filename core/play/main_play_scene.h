@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/exit_dialog_delegate.h"
+#include "core/ui/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
 #include "core/play/passages.h"

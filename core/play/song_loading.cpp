@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "core/app/loading_layer2.h"
+#include "core/ui/loading_layer2.h"
 #include "core/host/platform_utils.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/content_server.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "core/play/passages.h"
 #include "stage/array.h"
 #include "stage/director.h"
