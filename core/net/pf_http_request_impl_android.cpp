@@ -3,6 +3,7 @@
 #include "core/host/host_bridge.h"
 #include "core/net/json_reply.h"
 #include "core/net/pf_http_request_registry.h"
+#include "stage/check.h"
 
 namespace {
 
@@ -57,12 +58,16 @@ void PFHTTPRequestImplAndroid::startPostRequest(const char* url, const char* jso
     start(kPostMethod, kPostSignature, url, json != nullptr ? json : "");
 }
 
+// The host was handed the request at its start: a limit set while it is away
+// reaches it no more. Kept as before (the next start sees it), and reported.
 void PFHTTPRequestImplAndroid::setRequestTimeOut(float seconds) {
+    (void)STAGE_CHECK(!awaitingReply_, "request time-out set after the request was sent");
     if (seconds > 0)
         timeOut_ = seconds;
 }
 
 void PFHTTPRequestImplAndroid::setRequestCacheSeconds(float seconds) {
+    (void)STAGE_CHECK(!awaitingReply_, "request cache seconds set after the request was sent");
     if (seconds > 0)
         cacheSeconds_ = seconds;
 }
@@ -82,6 +87,7 @@ void PFHTTPRequestImplAndroid::start(const char* method, const char* signature, 
         return;
     }
     requestId_ = handle;
+    awaitingReply_ = true;
 }
 
 bool PFHTTPRequestImplAndroid::acceptsReply(int64_t handle) const {
@@ -93,6 +99,7 @@ void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, const std::string&
     replyFlag_ = flag;
     if (!acceptsReply(handle))
         return;
+    awaitingReply_ = false;
     PFHTTPRequestDelegate* delegate = delegate_;
     rapidjson::Document document;
     if (parseJsonReply(body, document)) {
@@ -106,5 +113,6 @@ void PFHTTPRequestImplAndroid::deliverFailure(int64_t handle, const std::string&
     replyFlag_ = flag;
     if (!acceptsReply(handle))
         return;
+    awaitingReply_ = false;
     delegate_->pfRequestDidFailed(this, url.c_str());
 }
