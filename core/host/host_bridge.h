@@ -37,11 +37,13 @@ struct HostBridge {
     // For callers whose failure path differs from a default value (for example a request
     // that must report failure to its delegate when the host lacks the method).
     template <class... Args>
-    static bool tryCallInt(int& out, const char* method, const char* sig, Args... args) {
+    [[nodiscard]] static bool tryCallInt(int& out, const char* method, const char* sig,
+                                         Args... args) {
         return stage::JniHelper::tryCallStaticIntMethod(out, kClassPath, method, sig, args...);
     }
     template <class... Args>
-    static bool tryCallLong(int64_t& out, const char* method, const char* sig, Args... args) {
+    [[nodiscard]] static bool tryCallLong(int64_t& out, const char* method, const char* sig,
+                                          Args... args) {
         return stage::JniHelper::tryCallStaticLongMethod(out, kClassPath, method, sig, args...);
     }
 };
