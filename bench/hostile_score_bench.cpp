@@ -89,8 +89,9 @@ std::string hostileScore(Kind kind, size_t bytes) {
 double readSeconds(const std::string& text) {
     stage::Array* notes = stage::Array::create();
     auto start = std::chrono::steady_clock::now();
-    MusicXMLParser::getInstance()->readScoreBytes(std::vector<uint8_t>(text.begin(), text.end()),
-                                                  notes);
+    // Refusing is as much the measure as reading.
+    (void)MusicXMLParser::getInstance()->readScoreBytes(
+        std::vector<uint8_t>(text.begin(), text.end()), notes);
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     stage::AutoreleasePool::getInstance().drain();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/bench_scratch.h"
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
 #include "core/net/attachment_engine.h"

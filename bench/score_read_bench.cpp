@@ -413,7 +413,8 @@ void BM_ScoreMemory(benchmark::State& state) {
         size_t heapBefore = heapInUse();
         stage::Array* list = stage::Array::create();
         list->retain();
-        MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, list);
+        // The count below tells a failed read (none).
+        (void)MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, list);
         stage::AutoreleasePool::getInstance().drain();
         size_t count = list->count();
         listBytes = static_cast<double>(heapInUse()) - static_cast<double>(heapBefore);

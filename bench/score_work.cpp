@@ -10,7 +10,8 @@ namespace pipa::bench {
 
 size_t readScore(const std::string& path) {
     stage::Array* notes = stage::Array::create();
-    MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes);
+    // A failed read returns no notes, which the count says.
+    (void)MusicXMLParser::getInstance()->getNotesFromMusicXMLAtPath(path, notes);
     size_t count = notes->count();
     stage::AutoreleasePool::getInstance().drain();
     return count;

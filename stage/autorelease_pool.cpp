@@ -19,7 +19,7 @@ void AutoreleasePool::drain() {
     // A release may autorelease further objects; they wait for the next drain.
     std::vector<Ref*> draining;
     draining.swap(objects_);
-    for (Ref* object : draining) object->release();
+    for (Ref* object : draining) object->releaseFromPool();
 }
 
 bool AutoreleasePool::contains(const Ref* object) const {

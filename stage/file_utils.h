@@ -39,7 +39,7 @@ public:
     // Writes a temporary file beside `path` and renames it over `path`, so a crash
     // or a failed write leaves the previous file whole. False when anything failed.
     // The temporary name is no longer than kMaxNameBytes when the final one is not.
-    bool writeFileAtomically(const std::string& path, const void* data, size_t size) const;
+    [[nodiscard]] bool writeFileAtomically(const std::string& path, const void* data, size_t size) const;
 
 private:
     FileUtils() = default;

@@ -7,6 +7,7 @@
 #include <thread>
 #include <unordered_set>
 
+#include "stage/check.h"
 #include "stage/http_transfer.h"
 #include "stage/http_transfer_thread.h"
 #include "stage/main_thread_queue.h"
@@ -27,12 +28,16 @@ namespace {
 
 HttpClient* instance = nullptr;
 
-void deliver(const std::shared_ptr<HttpClient::State>& state, HttpRequest* request,
-             HttpTransferResult& result) {
+}  // namespace
+
+void HttpClient::deliver(const std::shared_ptr<HttpClient::State>& state, HttpRequest* request,
+                         HttpTransferResult& result) {
     // After shut-down the request was released there and must not be touched.
     if (state->shutDown)
         return;
     state->outstanding.erase(request);
+    // The transfer thread is done with it: the callback may fill it again.
+    request->sent_ = false;
     auto* response = new HttpResponse(request);
     response->setSucceed(result.succeed);
     response->setResponseCode(result.responseCode);
@@ -43,8 +48,6 @@ void deliver(const std::shared_ptr<HttpClient::State>& state, HttpRequest* reque
     response->release();
     request->release();
 }
-
-}  // namespace
 
 HttpClient* HttpClient::getInstance() {
     if (instance == nullptr) {
@@ -89,7 +92,10 @@ HttpClient::~HttpClient() {
     // the main-thread queue but not yet run. Those tasks see shutDown and do nothing.
     state_->shutDown = true;
     state_->client = nullptr;
-    for (HttpRequest* request : state_->outstanding) request->release();
+    for (HttpRequest* request : state_->outstanding) {
+        request->sent_ = false;
+        request->release();
+    }
     state_->outstanding.clear();
 }
 
@@ -104,6 +110,11 @@ void HttpClient::sendImmediate(HttpRequest* request) {
 void HttpClient::enqueue(HttpRequest* request, bool immediate) {
     if (request == nullptr)
         return;
+    // A second transfer of the same request would share its fields and its
+    // one place in the outstanding set.
+    if (!STAGE_CHECK(!request->sent_, "HttpRequest sent again before its callback"))
+        return;
+    request->sent_ = true;
     request->retain();
     state_->outstanding.insert(request);
     HttpTransferSettings settings = state_->settings;

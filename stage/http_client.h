@@ -10,6 +10,7 @@
 namespace stage {
 
 class HttpTransferThread;
+struct HttpTransferResult;
 
 // The engine's HTTP client. Every transfer runs at once on one transfer thread,
 // so a slow server delays no other request; every response callback runs on the
@@ -65,6 +66,9 @@ private:
     HttpClient& operator=(const HttpClient&) = delete;
 
     void enqueue(HttpRequest* request, bool immediate);
+    // Runs a finished transfer's callback on the main thread.
+    static void deliver(const std::shared_ptr<State>& state, HttpRequest* request,
+                        HttpTransferResult& result);
 
     std::shared_ptr<State> state_;
     // Transfers handed to the thread whose end has not been queued yet: the

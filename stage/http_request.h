@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "stage/check.h"
 #include "stage/ref.h"
 
 namespace stage {
@@ -12,7 +13,8 @@ class HttpClient;
 class HttpResponse;
 
 // One HTTP exchange to be sent by the HttpClient. Fill it on the main thread and
-// leave it untouched once sent: the transfer thread reads it while it runs.
+// leave it untouched once sent: the transfer thread reads it while it runs, so
+// a setter called from the send until its callback has run is refused.
 class HttpRequest : public Ref {
 public:
     enum class Type { GET, POST };
@@ -21,24 +23,47 @@ public:
     HttpRequest() = default;
     ~HttpRequest() override;
 
-    void setRequestType(Type type) { type_ = type; }
+    void setRequestType(Type type) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            type_ = type;
+    }
     Type getRequestType() const { return type_; }
-    void setUrl(const std::string& url) { url_ = url; }
+    void setUrl(const std::string& url) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            url_ = url;
+    }
     const std::string& getUrl() const { return url_; }
     // Header lines such as "Content-Type: application/json".
-    void setHeaders(const std::vector<std::string>& headers) { headers_ = headers; }
+    void setHeaders(const std::vector<std::string>& headers) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            headers_ = headers;
+    }
     const std::vector<std::string>& getHeaders() const { return headers_; }
-    void setRequestData(const char* data, size_t length) { data_.assign(data, data + length); }
+    void setRequestData(const char* data, size_t length) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            data_.assign(data, data + length);
+    }
     const std::vector<char>& getRequestData() const { return data_; }
-    void setTag(const std::string& tag) { tag_ = tag; }
+    void setTag(const std::string& tag) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            tag_ = tag;
+    }
     const std::string& getTag() const { return tag_; }
     // Retained until the request goes, so the completion always finds it alive.
-    void setUserData(Ref* userData) { safeRetainAssign(userData_, userData); }
+    void setUserData(Ref* userData) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            safeRetainAssign(userData_, userData);
+    }
     Ref* getUserData() const { return userData_; }
-    void setResponseCallback(ResponseCallback callback) { callback_ = std::move(callback); }
+    void setResponseCallback(ResponseCallback callback) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            callback_ = std::move(callback);
+    }
     const ResponseCallback& getResponseCallback() const { return callback_; }
     // Seconds for this transfer alone; 0 (the default) takes the client's.
     void setTimeouts(int connectSeconds, int readSeconds) {
+        if (!STAGE_CHECK(!sent_, kChangedAfterSend))
+            return;
         connectTimeout_ = connectSeconds;
         readTimeout_ = readSeconds;
     }
@@ -46,10 +71,20 @@ public:
     int getReadTimeout() const { return readTimeout_; }
     // Seconds from the start to the last byte, however steadily bytes arrive;
     // 0 (the default) takes the client's.
-    void setDeadline(int seconds) { deadline_ = seconds; }
+    void setDeadline(int seconds) {
+        if (STAGE_CHECK(!sent_, kChangedAfterSend))
+            deadline_ = seconds;
+    }
     int getDeadline() const { return deadline_; }
 
+    // From the send until the response callback has been called.
+    bool isSent() const { return sent_; }
+
 private:
+    friend class HttpClient;
+    static constexpr const char* kChangedAfterSend = "HttpRequest changed after it was sent";
+
+    bool sent_ = false;  // main thread only, like the setters
     Type type_ = Type::GET;
     std::string url_;
     std::vector<std::string> headers_;

@@ -43,7 +43,7 @@ public:
     // Null when libcurl could not make one or is not there; finish() then says so.
     CURL* handle() const { return handle_; }
     // The outcome once libcurl has ended the transfer with `code`.
-    HttpTransferResult finish(CURLcode code);
+    [[nodiscard]] HttpTransferResult finish(CURLcode code);
 
 private:
     struct BodySink {

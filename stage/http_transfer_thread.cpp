@@ -26,7 +26,7 @@ HttpTransferThread::HttpTransferThread(const CurlLibrary& curl, DoneCallback onD
 
 HttpTransferThread::~HttpTransferThread() {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         stopping_ = true;
     }
     if (multi_ != nullptr)
@@ -40,8 +40,12 @@ HttpTransferThread::~HttpTransferThread() {
 void HttpTransferThread::start(HttpRequest* request, const HttpTransferSettings& settings,
                                bool ahead) {
     {
-        std::lock_guard<std::mutex> lock(mutex_);
-        (ahead ? ahead_ : waiting_).push_back({request, settings});
+        MutexLock lock(mutex_);
+        // Two calls rather than one on a chosen queue: the analysis follows these.
+        if (ahead)
+            ahead_.push_back({request, settings});
+        else
+            waiting_.push_back({request, settings});
     }
     if (multi_ != nullptr)
         curl_.multiWakeup(multi_);
@@ -53,8 +57,10 @@ void HttpTransferThread::wait() {
         curl_.multiPoll(multi_, nullptr, 0, kIdleWaitMs, nullptr);
         return;
     }
-    std::unique_lock<std::mutex> lock(mutex_);
-    wakeUp_.wait(lock, [this] { return stopping_ || !ahead_.empty() || !waiting_.empty(); });
+    MutexLock lock(mutex_);
+    // A loop rather than a predicate: the analysis sees the members read with
+    // the lock held, which it cannot inside a lambda.
+    while (!stopping_ && ahead_.empty() && waiting_.empty()) wakeUp_.wait(lock);
 }
 
 void HttpTransferThread::run() {
@@ -62,7 +68,7 @@ void HttpTransferThread::run() {
     for (;;) {
         std::deque<Waiting> starting;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
+            MutexLock lock(mutex_);
             if (stopping_)
                 break;
             starting.swap(ahead_);

@@ -3,10 +3,10 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "stage/http_transfer.h"
+#include "stage/thread_annotations.h"
 
 namespace stage {
 
@@ -46,11 +46,11 @@ private:
     const CurlLibrary& curl_;
     DoneCallback onDone_;
     CURLM* multi_ = nullptr;
-    std::mutex mutex_;
-    std::condition_variable wakeUp_;  // for when there is no multi handle to wake
-    std::deque<Waiting> ahead_;       // guarded by mutex_
-    std::deque<Waiting> waiting_;     // guarded by mutex_
-    bool stopping_ = false;           // guarded by mutex_
+    Mutex mutex_;
+    std::condition_variable_any wakeUp_;  // for when there is no multi handle to wake
+    std::deque<Waiting> ahead_ STAGE_GUARDED_BY(mutex_);
+    std::deque<Waiting> waiting_ STAGE_GUARDED_BY(mutex_);
+    bool stopping_ STAGE_GUARDED_BY(mutex_) = false;
     std::thread thread_;
 };
 

@@ -19,6 +19,9 @@ struct JniMethodInfo {
 // The engine's way into Java: static methods of the host, looked up at every
 // call. Every helper leaves no pending exception and no local reference behind,
 // so a native entry may make any number of calls.
+// Host calls belong on the renderer (engine main) thread: on Android a thread
+// attached by native code sees only the system's classes through FindClass,
+// so the host's classes are not found from it.
 class JniHelper {
 public:
     static void setJavaVM(JavaVM* vm);  // from JNI_OnLoad, or by a test/tool that created the VM
@@ -80,15 +83,15 @@ public:
                                               const char* method, const char* sig, Args... args);
     // Same, reporting whether the method was found and returned normally:
     template <class... Args>
-    static bool tryCallStaticIntMethod(int& out, const char* cls, const char* method,
+    [[nodiscard]] static bool tryCallStaticIntMethod(int& out, const char* cls, const char* method,
                                        const char* sig, Args... args);
     template <class... Args>
-    static bool tryCallStaticLongMethod(int64_t& out, const char* cls, const char* method,
+    [[nodiscard]] static bool tryCallStaticLongMethod(int64_t& out, const char* cls, const char* method,
                                         const char* sig, Args... args);
     // A string result: true when the method was found and returned normally with a text of at
     // most kMaxTextBytes; a null result reads as "".
     template <class... Args>
-    static bool tryCallStaticStringMethod(std::string& out, const char* cls, const char* method,
+    [[nodiscard]] static bool tryCallStaticStringMethod(std::string& out, const char* cls, const char* method,
                                           const char* sig, Args... args);
 
 private:
@@ -198,7 +201,7 @@ template <class... Args>
 int JniHelper::callStaticIntMethod(int fallback, const char* cls, const char* method,
                                    const char* sig, Args... args) {
     int out = fallback;
-    tryCallStaticIntMethod(out, cls, method, sig, args...);
+    (void)tryCallStaticIntMethod(out, cls, method, sig, args...);  // `out` keeps the fallback
     return out;
 }
 
@@ -234,7 +237,7 @@ template <class... Args>
 int64_t JniHelper::callStaticLongMethod(int64_t fallback, const char* cls, const char* method,
                                         const char* sig, Args... args) {
     int64_t out = fallback;
-    tryCallStaticLongMethod(out, cls, method, sig, args...);
+    (void)tryCallStaticLongMethod(out, cls, method, sig, args...);  // `out` keeps the fallback
     return out;
 }
 
@@ -267,7 +270,7 @@ template <class... Args>
 std::string JniHelper::callStaticStringMethod(const std::string& fallback, const char* cls,
                                               const char* method, const char* sig, Args... args) {
     std::string out = fallback;
-    tryCallStaticStringMethod(out, cls, method, sig, args...);
+    (void)tryCallStaticStringMethod(out, cls, method, sig, args...);  // `out` keeps the fallback
     return out;
 }
 

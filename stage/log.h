@@ -7,6 +7,8 @@ namespace stage {
 
 // The engine's one log function. The platform decides where lines go (stderr on
 // the desktop, the system log on Android); a sink lets tests see them too.
+// Main thread only: the sink and the mute switch are unguarded, so another
+// thread hands what it has to say to the main thread instead.
 void log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 using LogSink = std::function<void(const std::string& line)>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "stage/action.h"
+#include "stage/check.h"
 #include "stage/director.h"
 #include "stage/event_dispatcher.h"
 
@@ -69,7 +70,15 @@ void Node::addChild(Node* child, int localZOrder) {
 }
 
 void Node::addChild(Node* child, int localZOrder, int tag) {
-    if (child == nullptr || child == this || child->parent_ != nullptr)
+    if (child == nullptr)
+        return;
+    // A node above this one (or this one) as a child would close a loop that
+    // every later visit follows until the stack runs out.
+    for (const Node* above = this; above != nullptr; above = above->parent_) {
+        if (!STAGE_CHECK(above != child, "addChild of this node or one of its ancestors"))
+            return;
+    }
+    if (!STAGE_CHECK(child->parent_ == nullptr, "addChild of a node that already has a parent"))
         return;
     child->retain();
     child->parent_ = this;
@@ -241,10 +250,15 @@ void Node::schedule(SchedulerFunc func, float interval, const std::string& key) 
 
 void Node::schedule(SchedulerFunc func, float interval, unsigned repeat, float delay,
                     const std::string& key) {
+    if (!STAGE_CHECK(getReferenceCount() > 0, "schedule on a node being destroyed"))
+        return;
     scheduler().schedule(std::move(func), this, interval, repeat, delay, !running_, key);
 }
 
 void Node::scheduleOnce(SchedulerFunc func, float delay, const std::string& key) {
+    // Its entry would outlive it: the destructor has already withdrawn them.
+    if (!STAGE_CHECK(getReferenceCount() > 0, "scheduleOnce on a node being destroyed"))
+        return;
     scheduler().schedule(std::move(func), this, 0.0f, 0, delay, !running_, key);
 }
 

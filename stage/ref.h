@@ -8,6 +8,8 @@ namespace stage {
 // Reference-counted base of every engine object. A new object starts with one
 // reference owned by its creator; autorelease() hands that reference to the
 // pool that is drained at the end of the frame.
+// The count is a plain integer, not atomic: retain and release on the main
+// thread only.
 class Ref {
 public:
     Ref(const Ref&) = delete;
@@ -23,7 +25,12 @@ protected:
     Ref() = default;
 
 private:
+    friend class AutoreleasePool;
+    // The pool's own release of a reference autorelease() handed to it.
+    void releaseFromPool();
+
     unsigned refCount_ = 1;
+    unsigned pooled_ = 0;  // references held by the autorelease pool
 };
 
 // The create pattern: allocate, initialise, hand to reference counting. A failed

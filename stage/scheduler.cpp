@@ -1,6 +1,9 @@
 #include "stage/scheduler.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "stage/check.h"
 
 namespace stage {
 
@@ -30,6 +33,12 @@ void Scheduler::schedule(SchedulerFunc func, void* target, float interval, unsig
                          float delay, bool paused, const std::string& key) {
     if (!func)
         return;
+    // A negative or not-a-number time is taken as 0, as it always was; it is
+    // still a caller's mistake worth a line.
+    (void)STAGE_CHECK(interval >= 0.0f && !std::isnan(interval),
+                      "schedule with a negative or not-a-number interval");
+    (void)STAGE_CHECK(delay >= 0.0f && !std::isnan(delay),
+                      "schedule with a negative or not-a-number delay");
     if (Entry* existing = find(key, target))
         existing->removed = true;
     Entry entry{target,

@@ -83,7 +83,9 @@ void SongSession::touchEnd(int id, float x, float y) {
 
 std::vector<std::string> SongSession::takeHostCalls() {
     std::string text;
-    stage::JniHelper::tryCallStaticStringMethod(text, kControl, "calls", "()Ljava/lang/String;");
+    // A failed call leaves `text` empty: no calls to take.
+    (void)stage::JniHelper::tryCallStaticStringMethod(text, kControl, "calls",
+                                                      "()Ljava/lang/String;");
     stage::JniHelper::callStaticVoidMethod(kControl, "clearCalls", "()V");
     std::vector<std::string> calls;
     std::istringstream in(text);

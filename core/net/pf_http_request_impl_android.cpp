@@ -3,6 +3,7 @@
 #include "core/host/host_bridge.h"
 #include "core/net/json_reply.h"
 #include "core/net/pf_http_request_registry.h"
+#include "stage/check.h"
 
 PFHTTPRequestImpl* __createPFHTTPRequest(PFHTTPRequestDelegate* delegate, const char* tag) {
     return new PFHTTPRequestImplAndroid(delegate, tag);
@@ -48,12 +49,16 @@ void PFHTTPRequestImplAndroid::startPostRequest(const char* url, const char* jso
     start(url, json != nullptr ? json : "");
 }
 
+// The host was handed the request at its start: a limit set while it is away
+// reaches it no more. Kept as before (the next start sees it), and reported.
 void PFHTTPRequestImplAndroid::setRequestTimeOut(float seconds) {
+    (void)STAGE_CHECK(!awaitingReply_, "request time-out set after the request was sent");
     if (seconds > 0)
         timeOut_ = seconds;
 }
 
 void PFHTTPRequestImplAndroid::setRequestCacheSeconds(float seconds) {
+    (void)STAGE_CHECK(!awaitingReply_, "request cache seconds set after the request was sent");
     if (seconds > 0)
         cacheSeconds_ = seconds;
 }
@@ -71,6 +76,7 @@ void PFHTTPRequestImplAndroid::start(const char* url, const char* json) {
         return;
     }
     requestId_ = handle;
+    awaitingReply_ = true;
 }
 
 bool PFHTTPRequestImplAndroid::acceptsReply(int64_t handle) const {
@@ -82,6 +88,7 @@ void PFHTTPRequestImplAndroid::deliverSuccess(int64_t handle, const std::string&
     replyFlag_ = flag;
     if (!acceptsReply(handle))
         return;
+    awaitingReply_ = false;
     PFHTTPRequestDelegate* delegate = delegate_;
     rapidjson::Document document;
     if (parseJsonReply(body, document)) {
@@ -95,5 +102,6 @@ void PFHTTPRequestImplAndroid::deliverFailure(int64_t handle, const std::string&
     replyFlag_ = flag;
     if (!acceptsReply(handle))
         return;
+    awaitingReply_ = false;
     delegate_->pfRequestDidFailed(this, url.c_str());
 }

@@ -49,6 +49,7 @@ private:
     bool acceptsReply(int64_t handle) const;
 
     bool replyFlag_ = false;
+    bool awaitingReply_ = false;  // started, its reply not yet delivered
     int64_t requestId_ = 0;
     bool destroyed_ = false;
     PFHTTPRequestDelegate* delegate_;

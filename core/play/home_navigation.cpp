@@ -5,7 +5,7 @@
 #include "core/play/glyph_tables.h"
 #include "core/play/main_play_scene.h"
 
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/platform_utils.h"
 #include "core/net/json_reply.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/app/exit_dialog_delegate.h"
+#include "core/ui/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
 #include "core/play/model/passage_practice.h"

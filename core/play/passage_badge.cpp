@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/app/dialog_look.h"
+#include "core/ui/dialog_look.h"
 #include "core/play/main_play_scene.h"
 #include "stage/keep_inside.h"
 #include "stage/label.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <utility>
 
-#include "core/app/loading_layer2.h"
 #include "core/host/jni_entries.h"
+#include "core/ui/loading_layer2.h"
 #include "core/host/platform_utils.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/content_server.h"

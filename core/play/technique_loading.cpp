@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "core/app/loading_layer2.h"
+#include "core/ui/loading_layer2.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "core/host/jni_entries.h"
 #include "core/host/platform_utils.h"

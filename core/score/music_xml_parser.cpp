@@ -150,7 +150,7 @@ bool MusicXMLParser::getNotesFromMusicXML(const std::string& name, stage::Array*
 bool MusicXMLParser::getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes) {
     if (notes == nullptr)
         return false;
-    readScoreFile(path, notes);
+    (void)readScoreFile(path, notes);  // its outcome is lastOutcome, read below
     // Only a file that cannot be a score is deleted, so that it is fetched
     // again; what is not a regular file is refused and left where it is.
     if (lastOutcome == ScoreReadOutcome::NotLoaded || lastOutcome == ScoreReadOutcome::NoPart ||

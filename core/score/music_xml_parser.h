@@ -44,17 +44,17 @@ public:
     // that it is fetched again) and `notes` is left as it was; so is a file
     // over the size limit, which is never read into memory. A path that names
     // no regular file is refused unread and never deleted.
-    virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
-    virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
+    [[nodiscard]] virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
+    [[nodiscard]] virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
 
     int getMinNote() const { return minNote; }
     int getMaxNote() const { return maxNote; }
     ScoreReadOutcome getLastOutcome() const { return lastOutcome; }
 
     // The reading itself, from a file that is only read, never deleted.
-    ScoreReadOutcome readScoreFile(const std::string& path, stage::Array* notes);
+    [[nodiscard]] ScoreReadOutcome readScoreFile(const std::string& path, stage::Array* notes);
     // The reading itself, from the bytes of a score; touches no file.
-    ScoreReadOutcome readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes);
+    [[nodiscard]] ScoreReadOutcome readScoreBytes(std::vector<uint8_t> bytes, stage::Array* notes);
 
     // The largest score read, in bytes (kMaxScoreBytes unless set): a device
     // with more memory may allow more, one with less may allow less.
@@ -65,8 +65,8 @@ private:
     MusicXMLParser() = default;
     // The records of a loaded document of `textBytes` bytes of text; frees the
     // document's nodes on the way.
-    ScoreReadOutcome readDocument(tinyxml2::XMLDocument& document, size_t textBytes,
-                                  stage::Array* notes);
+    [[nodiscard]] ScoreReadOutcome readDocument(tinyxml2::XMLDocument& document, size_t textBytes,
+                                                stage::Array* notes);
 
     int minNote = 0;
     int maxNote = 0;

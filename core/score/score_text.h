@@ -18,7 +18,7 @@ constexpr size_t kMaxAttributesPerElement = 100;
 // does not transcode, such references, and an element with more attributes
 // than kMaxAttributesPerElement (the reader would take quadratic time on it).
 // Linear in the size of the text.
-bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem);
+[[nodiscard]] bool prepareScoreText(std::vector<uint8_t>& bytes, std::string& problem);
 
 enum class ScoreTextState {
     Ready,           // the reader may take the bytes as they are
@@ -31,4 +31,4 @@ ScoreTextState inspectScoreText(const uint8_t* begin, const uint8_t* end, std::s
 
 // Exposed for tests: the UTF-16 part alone. False for an odd length or an
 // unpaired surrogate. `bytes` begins with the byte-order mark.
-bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& utf8);
+[[nodiscard]] bool transcodeUtf16WithBom(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& utf8);

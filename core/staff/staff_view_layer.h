@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/staff_tips_layer.h"
+#include "core/ui/staff_tips_layer.h"
 #include "core/staff/staff_view_layer_delegate.h"
 #include "stage/array.h"
 #include "stage/geometry.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "hostsim/server/launcher/content_server_process.h"
+#include "tests/support/misuse_counter.h"
 #include "tests/support/net_test_env.h"
 #include "tests/support/temp_dir.h"
 
@@ -168,6 +169,50 @@ TEST_F(HttpClientTest, PostSendsItsBodyAndHeaders) {
     auto list = get(base + "/song/favorites?userId=7");
     ASSERT_TRUE(pumpUntil([&] { return list->done; }));
     EXPECT_EQ(list->body, R"({"errorCode":0,"songs":[42]})");
+}
+
+TEST_F(HttpClientTest, ARequestIsLeftAloneFromItsSendUntilItsCallback) {
+    pipa::test::MisuseCounter misuse;
+    auto* request = new stage::HttpRequest();
+    request->setUrl(base + "/song/pu?puId=1001");
+    request->setTag("sent");
+    auto outcome = std::make_shared<Outcome>();
+    int callbacks = 0;
+    request->setResponseCallback([&, outcome](stage::HttpClient*, stage::HttpResponse* response) {
+        ++callbacks;
+        outcome->done = true;
+        outcome->tag = response->getHttpRequest()->getTag();
+        outcome->succeed = response->isSucceed();
+        // Its transfer is over: the request may be filled again here.
+        response->getHttpRequest()->setTag("after");
+    });
+    auto* client = stage::HttpClient::getInstance();
+    client->send(request);
+    EXPECT_TRUE(request->isSent());
+    // While the transfer thread reads it, every setter is refused.
+    request->setUrl(base + "/elsewhere");
+    request->setTag("changed");
+    request->setTimeouts(1, 1);
+    request->setDeadline(1);
+    client->send(request);  // a second transfer of the same request
+    EXPECT_EQ(misuse.caught(), (std::vector<std::string>{
+                                   "HttpRequest changed after it was sent",
+                                   "HttpRequest changed after it was sent",
+                                   "HttpRequest changed after it was sent",
+                                   "HttpRequest changed after it was sent",
+                                   "HttpRequest sent again before its callback"}));
+    EXPECT_EQ(misuse.places()[0], "stage/http_request.h:setUrl");
+    EXPECT_EQ(request->getUrl(), base + "/song/pu?puId=1001");
+    EXPECT_EQ(request->getDeadline(), 0);
+    ASSERT_TRUE(pumpUntil([&] { return outcome->done; }));
+    pumpFrames(5);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_TRUE(outcome->succeed) << "the request went as it was sent";
+    EXPECT_EQ(outcome->tag, "sent");
+    EXPECT_FALSE(request->isSent());
+    EXPECT_EQ(request->getTag(), "after");
+    EXPECT_EQ(misuse.count(), 5u);
+    request->release();
 }
 
 TEST_F(HttpClientTest, ShutDownWithTransfersInFlightIsCleanAndSilent) {

@@ -10,6 +10,7 @@
 #include "core/net/pf_http_request.h"
 #include "core/net/pf_http_request_registry.h"
 #include "tests/support/jvm_env.h"
+#include "tests/support/misuse_counter.h"
 #include "tests/support/request_test_support.h"
 
 namespace {
@@ -211,6 +212,23 @@ TEST_F(PFHTTPRequestTest, SettersKeepOnlyPositiveValuesAndTimeStampsAreSeparate)
     EXPECT_EQ(request.getTag(), "TAG_STAFF");
     EXPECT_EQ(request.getRequestDelegate(), &delegate);
     EXPECT_TRUE(host->calls().empty()) << "time-outs and cache times never reach the host";
+}
+
+TEST_F(PFHTTPRequestTest, ALimitSetWhileTheHostHasTheRequestIsReported) {
+    pipa::test::MisuseCounter misuse;
+    PFHTTPRequest request(&delegate, "TAG_STAFF");
+    request.setRequestCacheSeconds(1.0f);  // before the start: as meant
+    request.startGetRequest(kUrl.c_str());  // handle 7
+    request.setRequestTimeOut(5.0f);
+    request.setRequestCacheSeconds(2.0f);
+    EXPECT_EQ(misuse.caught(),
+              (std::vector<std::string>{"request time-out set after the request was sent",
+                                        "request cache seconds set after the request was sent"}));
+    EXPECT_EQ(request.getRequestTimeOut(), 5.0f) << "kept for the next start, as before";
+    hostReplies(env, addressOf(request), 7, kUrl, R"({"errorCode":0})");
+    ASSERT_EQ(delegate.events.size(), 1u);
+    request.setRequestTimeOut(6.0f);  // the reply is in: free again
+    EXPECT_EQ(misuse.count(), 2u);
 }
 
 }  // namespace

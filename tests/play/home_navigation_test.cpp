@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "stage/director.h"
 #include "stage/http_client.h"
 #include "stage/label.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app/exit_dialog.h"
 #include "core/play/model/passages.h"
+#include "core/ui/exit_dialog.h"
 #include "stage/array.h"
 #include "stage/director.h"
 #include "stage/label.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "core/audio/pipa_audio_engine.h"
 #include "stage/director.h"
 #include "stage/event_dispatcher.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/loading_layer2.h"
+#include "core/ui/loading_layer2.h"
 #include "core/net/content_server.h"
 #include "core/net/pf_http_request.h"
 #include "core/play/model/song_choice.h"

@@ -1,6 +1,6 @@
-#include "core/app/loading_layer2.h"
+#include "core/ui/loading_layer2.h"
 
-#include "core/app/dialog_look.h"
+#include "core/ui/dialog_look.h"
 #include "stage/director.h"
 #include "stage/event_listener.h"
 #include "stage/label.h"

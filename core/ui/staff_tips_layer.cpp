@@ -1,4 +1,4 @@
-#include "core/app/staff_tips_layer.h"
+#include "core/ui/staff_tips_layer.h"
 
 #include "stage/action.h"
 #include "stage/director.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app/exit_dialog_delegate.h"
+#include "core/ui/exit_dialog_delegate.h"
 #include "stage/scene.h"
 #include "stage/table_view.h"
 

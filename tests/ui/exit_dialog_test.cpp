@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 #include "stage/array.h"
 #include "stage/label.h"
 #include "stage/menu.h"
@@ -13,7 +13,7 @@
 #include "stage/renderer.h"
 #include "stage/sprite.h"
 #include "stage/table_view.h"
-#include "tests/app/dialog_test_support.h"
+#include "tests/ui/dialog_test_support.h"
 
 namespace {
 

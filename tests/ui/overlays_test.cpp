@@ -4,12 +4,12 @@
 
 #include <string>
 
-#include "core/app/loading_layer2.h"
-#include "core/app/staff_tips_layer.h"
+#include "core/ui/loading_layer2.h"
+#include "core/ui/staff_tips_layer.h"
 #include "stage/label.h"
 #include "stage/renderer.h"
 #include "stage/sprite.h"
-#include "tests/app/dialog_test_support.h"
+#include "tests/ui/dialog_test_support.h"
 
 namespace {
 

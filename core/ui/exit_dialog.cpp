@@ -1,6 +1,6 @@
-#include "core/app/exit_dialog.h"
+#include "core/ui/exit_dialog.h"
 
-#include "core/app/dialog_look.h"
+#include "core/ui/dialog_look.h"
 #include "stage/action.h"
 #include "stage/array.h"
 #include "stage/director.h"
