@@ -17,7 +17,7 @@ stage::Array* retainedArray() {
 }  // namespace
 
 StringView::StringView(const PipaViewSpec& viewSpec, PipaView pipaView)
-    : spec(viewSpec),
+    : layout(viewSpec),
       view(pipaView),
       segments(retainedArray()),
       glyphs(retainedArray()),
@@ -44,70 +44,70 @@ void StringView::setGlyph(int index, int glyph, bool visible, bool plainPicture)
 }
 
 void StringView::showPressTip(int s, int code) {
-    if (!spec.validString(s) || !spec.validCode(code))
+    if (!layout.validString(s) || !layout.validCode(code))
         return;
     if (view == PipaView::Main) {
-        if (auto* spark = sparks->at<stage::Node>(static_cast<size_t>(spec.pressIndex(s, code))))
+        if (auto* spark = sparks->at<stage::Node>(static_cast<size_t>(layout.pressIndex(s, code))))
             spark->setVisible(true);
     }
-    if (code != spec.openSegment)
-        tintSegments(segments, spec.pressIndex(s, 0), spec.pressIndex(s, code),
+    if (code != layout.openSegment)
+        tintSegments(segments, layout.pressIndex(s, 0), layout.pressIndex(s, code),
                      stage::Color3B::gray());
     const int g = codeFret(view, code);
-    setGlyph(spec.pressIndex(s, g), openNotes[s] + g, true, false);
+    setGlyph(layout.pressIndex(s, g), openNotes[s] + g, true, false);
     pressed[s] = code;
 }
 
 void StringView::hidePressTip(int s) {
-    if (!spec.validString(s))
+    if (!layout.validString(s))
         return;
     if (view == PipaView::Main) {
         // The spark marks the press.
         if (pressed[s] >= 0) {
             if (auto* spark =
-                    sparks->at<stage::Node>(static_cast<size_t>(spec.pressIndex(s, pressed[s]))))
+                    sparks->at<stage::Node>(static_cast<size_t>(layout.pressIndex(s, pressed[s]))))
                 spark->setVisible(false);
         }
     } else {
         // The note's name marks the press (the open string's when none is pressed).
         const int g = codeFret(view, pressed[s]);
-        if (auto* glyph = glyphs->at<stage::Sprite>(static_cast<size_t>(spec.pressIndex(s, g))))
+        if (auto* glyph = glyphs->at<stage::Sprite>(static_cast<size_t>(layout.pressIndex(s, g))))
             glyph->setVisible(false);
     }
     pressed[s] = -1;
 }
 
 void StringView::startShake(int s, int code) {
-    if (!spec.validString(s) || !spec.validCode(code))
+    if (!layout.validString(s) || !layout.validCode(code))
         return;
     const int f = codeFret(view, code);
-    if (f <= spec.lastShakingSegment) {
+    if (f <= layout.lastShakingSegment) {
         shakeSegments(
-            segments, spec.pressIndex(s, f), spec.pressIndex(s, spec.lastShakingSegment),
-            centreX + spec.stringX[s], [this](stage::Node* node) {
+            segments, layout.pressIndex(s, f), layout.pressIndex(s, layout.lastShakingSegment),
+            centreX + layout.stringX[s], [this](stage::Node* node) {
                 if (node != nullptr)
-                    stopShake(spec.stringOf(node->getTag() - PlaySceneTags::kTagSegmentBase));
+                    stopShake(layout.stringOf(node->getTag() - PlaySceneTags::kTagSegmentBase));
             });
     }
     shaking[s] = code;
 }
 
 void StringView::stopShake(int s) {
-    if (!spec.validString(s))
+    if (!layout.validString(s))
         return;
     const int b = shaking[s];
     if (b >= 0) {
-        if (b != spec.openSegment)
-            tintSegments(segments, spec.pressIndex(s, 0), spec.pressIndex(s, b),
+        if (b != layout.openSegment)
+            tintSegments(segments, layout.pressIndex(s, 0), layout.pressIndex(s, b),
                          stage::Color3B::white());
         const int g = codeFret(view, b);
-        settleSegments(segments, spec.pressIndex(s, g), spec.pressIndex(s, spec.lastShakingSegment),
-                       centreX + spec.stringX[s]);
+        settleSegments(segments, layout.pressIndex(s, g), layout.pressIndex(s, layout.lastShakingSegment),
+                       centreX + layout.stringX[s]);
         if (view == PipaView::Main) {
             const int n = openNotes[s] + g;
-            setGlyph(spec.pressIndex(s, g), n, namesAtRest && !isSharpGlyph(n), true);
+            setGlyph(layout.pressIndex(s, g), n, namesAtRest && !isSharpGlyph(n), true);
         } else if (auto* glyph =
-                       glyphs->at<stage::Sprite>(static_cast<size_t>(spec.pressIndex(s, g)))) {
+                       glyphs->at<stage::Sprite>(static_cast<size_t>(layout.pressIndex(s, g)))) {
             glyph->setVisible(false);
         }
     }

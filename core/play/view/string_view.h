@@ -13,7 +13,7 @@ class Array;
 // code shown pressed and the code shaking.
 class StringView {
 public:
-    StringView(const PipaViewSpec& spec, PipaView view);
+    StringView(const PipaViewSpec& layout, PipaView view);
     ~StringView();
     StringView(const StringView&) = delete;
     StringView& operator=(const StringView&) = delete;
@@ -31,7 +31,7 @@ public:
     // picture when shown at rest, the marked one otherwise.
     void setGlyph(int index, int glyph, bool visible, bool plainPicture);
 
-    const PipaViewSpec& spec;
+    const PipaViewSpec& layout;
     const PipaView view;
     stage::Array* const segments;
     stage::Array* const glyphs;
