@@ -15,7 +15,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: pipa check FILE [--json] [--verbose]\n"
+    "usage: pipa check FILE [--as-performed] [--json] [--verbose]\n"
     "\n"
     "Reads the MusicXML score FILE with the app's own reader and tells, measure by\n"
     "measure, where the app will play it differently from what is written:\n"
@@ -56,6 +56,16 @@ const char kHelp[] =
     "named by their written number, or by their place in the part when they have\n"
     "none; a part is named (by its id) only in scores of several parts.\n"
     "\n"
+    "  --as-performed\n"
+    "             what the performed reading (see pipa notes --help) still plays\n"
+    "             differently: repeat, ending, jump, tempo and transpose are followed\n"
+    "             there and not told; instead\n"
+    "               unfollowed  a repeat or jump that reading cannot follow and\n"
+    "                           plays as written (a D.S. without a segno, a to coda\n"
+    "                           without a coda, an ending number that never comes);\n"
+    "                           in JSON \"what\" says which\n"
+    "             The summary counts the performed song's notes and time; a song\n"
+    "             too long to perform (over 100000 notes or 6 hours) is a bad file.\n"
     "  --json     one JSON object per line instead: first {\"kind\": \"key\",\n"
     "             \"fifths\", \"mode\", \"written\" (whether the score writes it) and,\n"
     "             when written, \"modeWritten\", \"measure\", \"number\", \"part\" (where\n"
@@ -93,6 +103,7 @@ int runCheck(const std::vector<std::string>& args) {
     std::string file;
     bool json = false;
     bool verbose = false;
+    bool performed = false;
     bool optionsEnded = false;
     for (const std::string& arg : args) {
         if (!optionsEnded && (arg == "--help" || arg == "-h")) {
@@ -103,6 +114,8 @@ int runCheck(const std::vector<std::string>& args) {
             json = true;
         } else if (!optionsEnded && arg == "--verbose") {
             verbose = true;
+        } else if (!optionsEnded && arg == "--as-performed") {
+            performed = true;
         } else if (!optionsEnded && arg == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
@@ -125,7 +138,7 @@ int runCheck(const std::vector<std::string>& args) {
         return usageError(file + ": " + problem);
 
     stage::setPlatformLogMuted(!verbose);
-    const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
+    const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes, performed);
     stage::AutoreleasePool::getInstance().drain();
     if (check.faulty) {
         std::fprintf(stderr, "pipa check: %s: cannot check it, a fault of pipa check: %s\n",
