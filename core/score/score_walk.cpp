@@ -224,8 +224,6 @@ public:
         return true;
     }
 
-    bool tooLong() const { return tooLong_; }
-
 private:
     void readTranspose(const XMLElement* measure) {
         const XMLElement* attributes = firstChildNamed(measure, "attributes");
@@ -494,7 +492,13 @@ private:
         record.measure = measureNumber_;
         record.occurrence = occurrence_;
 
-        if (stealsTime && !chord) {
+        if (stealsTime && chord && !drafts_.notes.empty()) {
+            // A further note of a grace chord sounds with the chord's first.
+            const NoteDraft& first = drafts_.notes.back();
+            record.position = first.position;
+            record.startTime = first.startTime;
+            record.endTime = first.endTime;
+        } else if (stealsTime && !chord) {
             float end = 0;
             SongBook::timesFor(tempo_, position, 0, last.start, last.position, end, end);
             record.endTime = end;
