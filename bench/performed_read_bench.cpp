@@ -108,7 +108,7 @@ void BM_PerformedRead(benchmark::State& state) {
 BENCHMARK(BM_PerformedRead)
     ->ArgsProduct({{pipa::bench::kSingleStaff, pipa::bench::kTwoStaves, pipa::bench::kTwoParts,
                     pipa::bench::kFourParts},
-                   {1000, 10000, 20000},
+                   {1000, 5000, 10000},
                    {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
