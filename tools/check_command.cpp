@@ -16,7 +16,7 @@
 namespace {
 
 const char kHelp[] =
-    "usage: pipa check FILE [--json] [--verbose]\n"
+    "usage: pipa check FILE [--as-performed] [--json] [--verbose]\n"
     "\n"
     "Reads the MusicXML score FILE with the app's own reader and tells, measure by\n"
     "measure, where the app will play it differently from what is written:\n"
@@ -57,6 +57,16 @@ const char kHelp[] =
     "named by their written number, or by their place in the part when they have\n"
     "none; a part is named (by its id) only in scores of several parts.\n"
     "\n"
+    "  --as-performed\n"
+    "             what the performed reading (see pipa notes --help) still plays\n"
+    "             differently: repeat, ending, jump, tempo and transpose are followed\n"
+    "             there and not told; instead\n"
+    "               unfollowed  a repeat or jump that reading cannot follow and\n"
+    "                           plays as written (a D.S. without a segno, a to coda\n"
+    "                           without a coda, an ending number that never comes);\n"
+    "                           in JSON \"what\" says which\n"
+    "             The summary counts the performed song's notes and time; a song\n"
+    "             too long to perform (over 100000 notes or 6 hours) is a bad file.\n"
     "  --json     one JSON object per line instead: first {\"kind\": \"key\",\n"
     "             \"fifths\", \"mode\", \"written\" (whether the score writes it) and,\n"
     "             when written, \"modeWritten\", \"measure\", \"number\", \"part\" (where\n"
@@ -86,12 +96,13 @@ const char kHelp[] =
     "refused (one line on stderr). FILE is only read.\n";
 
 int runCheck(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line("pipa check", {}, {"--json", "--verbose"});
+    pipa::tools::ToolCommandLine line("pipa check", {}, {"--json", "--verbose", "--as-performed"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
     const bool json = line.has("--json");
     const bool verbose = line.has("--verbose");
+    const bool performed = line.has("--as-performed");
 
     // Refused at once, as every tool refuses it, before anything is read.
     if (!line.inputScore(file))
@@ -102,7 +113,7 @@ int runCheck(const std::vector<std::string>& args) {
         return line.usageError(file + ": " + problem);
 
     stage::setPlatformLogMuted(!verbose);
-    const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes);
+    const pipa::tools::ScoreCheck check = pipa::tools::checkScore(bytes, performed);
     stage::AutoreleasePool::getInstance().drain();
     if (check.faulty) {
         std::fprintf(stderr, "pipa check: %s: cannot check it, a fault of pipa check: %s\n",

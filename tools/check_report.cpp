@@ -111,6 +111,8 @@ std::string findingText(const ScoreCheck& check, const Finding& f) {
                    " no struck note (write other-direction \"WheelFinger\" just before the note)";
         case FindingKind::Wheel:
             return "wheel finger on " + keyList(f.keys);
+        case FindingKind::Unfollowed:
+            return f.label + ": played as written";
     }
     return "";
 }
@@ -234,6 +236,9 @@ void printFindingJson(const ScoreCheck& check, const Finding& f, std::FILE* out)
             break;
         case FindingKind::Jump:
             line.string("jump", f.label);
+            break;
+        case FindingKind::Unfollowed:
+            line.string("what", f.label);
             break;
         case FindingKind::Chord:
             line.number("count", f.count)

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "core/score/performance_order.h"
 #include "core/score/score_text.h"
 #include "core/score/song_book.h"
 #include "stage/array.h"
@@ -304,6 +305,8 @@ const char* findingKindName(FindingKind kind) {
             return "wheel-lost";
         case FindingKind::Wheel:
             return "wheel";
+        case FindingKind::Unfollowed:
+            return "unfollowed";
     }
     return "";
 }
@@ -317,7 +320,37 @@ int ScoreCheck::differences() const {
                                           [](const Finding& f) { return isDifference(f.kind); }));
 }
 
-ScoreCheck checkScore(const std::vector<uint8_t>& bytes) {
+namespace {
+
+// What the performed reading follows is no difference there; what it cannot
+// follow is.
+void followPerformance(const XMLElement* root, std::vector<Finding>& findings) {
+    findings.erase(std::remove_if(findings.begin(), findings.end(),
+                                  [](const Finding& f) {
+                                      return f.kind == FindingKind::Repeat ||
+                                             f.kind == FindingKind::Ending ||
+                                             f.kind == FindingKind::Jump ||
+                                             f.kind == FindingKind::Tempo ||
+                                             f.kind == FindingKind::Transpose;
+                                  }),
+                   findings.end());
+    for (const PerformanceOrder::Unresolved& mark : performanceOrder(root).unresolved) {
+        Finding finding;
+        finding.kind = FindingKind::Unfollowed;
+        finding.measure = static_cast<int>(mark.measure) + 1;
+        finding.through = finding.measure;
+        finding.label = mark.what;
+        findings.push_back(std::move(finding));
+    }
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return std::make_tuple(a.measure, a.part, static_cast<int>(a.kind)) <
+               std::make_tuple(b.measure, b.part, static_cast<int>(b.kind));
+    });
+}
+
+}  // namespace
+
+ScoreCheck checkScore(const std::vector<uint8_t>& bytes, bool performed) {
     ScoreCheck check;
     stage::Array* sorted = stage::Array::create();
     if (sorted == nullptr) {
@@ -358,6 +391,20 @@ ScoreCheck checkScore(const std::vector<uint8_t>& bytes) {
             readLayout(root, check);
             readKey(root, sorted, check.key);
             findDifferences(root, sorted, located, check);
+            if (performed) {
+                followPerformance(root, check.findings);
+                // The summary is the performed song's.
+                parser->setPerformedReading(true);
+                check.outcome = parser->readScoreBytes(bytes, sorted);
+                parser->setPerformedReading(false);
+                if (check.outcome != ScoreReadOutcome::Read &&
+                    check.outcome != ScoreReadOutcome::NoRecords) {
+                    check.problem =
+                        "as performed, it has more than 100000 notes or lasts more "
+                        "than 6 hours";
+                    break;
+                }
+            }
             for (stage::Ref* object : *sorted) {
                 const int key = static_cast<SongBook*>(object)->key;
                 (key > 0 ? check.notes : check.rests) += 1;

@@ -24,6 +24,9 @@ enum class FindingKind {
     GraceTime,  // grace notes that take time: the notes after them come later
     WheelLost,  // a wheel-finger mark that reaches no note
     Wheel,      // a note played with the wheel finger
+
+    // Read as performed: a repeat or jump that cannot be followed.
+    Unfollowed,
 };
 
 const char* findingKindName(FindingKind kind);
@@ -42,7 +45,8 @@ struct Finding {
     int semitones = 0;        // Transpose: sounding minus written
     int repeatFrom = 0;       // Repeat: the measure the repeat goes back to
     int repeatTimes = 0;      // Repeat: how often the section is written to be played
-    std::string label;        // Ending: its number text; Jump: "D.C." or "D.S."
+    std::string label;        // Ending: its number text; Jump: "D.C." or "D.S.";
+                              // Unfollowed: what cannot be followed
     float spreadSeconds = 0;  // Chord: first to last strike
     double delayUnits = 0;    // GraceTime: 32nd notes the notes after them come later
     double delaySeconds = 0;  // GraceTime: the same in seconds, at the measure's tempo
@@ -86,7 +90,9 @@ struct ScoreCheck {
 };
 
 // Reads the bytes of a score with the app's reader and compares what it kept
-// with the document it came from.
-ScoreCheck checkScore(const std::vector<uint8_t>& bytes);
+// with the document it came from. `performed`: what the performed reading
+// (MusicXMLParser::setPerformedReading) still plays differently; the summary
+// is then that reading's.
+ScoreCheck checkScore(const std::vector<uint8_t>& bytes, bool performed = false);
 
 }  // namespace pipa::tools

@@ -18,7 +18,7 @@ namespace {
 using pipa::tools::jsonString;
 
 const char kHelp[] =
-    "usage: pipa notes FILE [--verbose]\n"
+    "usage: pipa notes FILE [--as-performed] [--verbose]\n"
     "\n"
     "Reads the MusicXML score FILE as the app does and prints on stdout one JSON\n"
     "object per record of its note list, in list order (sorted by startTime):\n"
@@ -54,15 +54,31 @@ const char kHelp[] =
     "  </direction-type></direction>\n"
     "(another direction between them, except a metronome, takes the mark away).\n"
     "\n"
+    "With --as-performed the score is read as it is performed instead: repeats\n"
+    "played out (with their times), endings taken on their passes, D.C., D.S., to\n"
+    "coda and fine followed (from the sound element, else from the usual words),\n"
+    "every tempo mark from where it stands (the first part's, for every part),\n"
+    "transposing parts at sounding pitch (fifths transposed too), slashed grace\n"
+    "notes taking their time from the note before them, and a single-note tremolo\n"
+    "read as the wheel finger. Each performed note is its own record: noteId\n"
+    "counts in performed order, measure stays the written measure, and a further\n"
+    "field follows it:\n"
+    "  occurrence  which time the written measure is played: 1 the first time, 2\n"
+    "              its repeat, ...\n"
+    "A repeat or jump that cannot be followed (a D.S. without a segno, an ending\n"
+    "number that never comes) is read as written (a log line says so, see\n"
+    "--verbose). A performed song of more than 100000 notes and rests or longer\n"
+    "than 6 hours is refused as a bad file.\n"
+    "\n"
     "Options:\n"
-    "  --verbose    also print the engine's log lines on stderr\n"
-    "  -h, --help   print this help\n"
+    "  --as-performed  read the score as it is performed (see above)\n"
+    "  --verbose       also print the engine's log lines on stderr\n"
+    "  -h, --help      print this help\n"
     "\n"
     "Exit status: 0 when the reader made records; 1 when it made none (one line on\n"
     "stderr says why); 2 for a usage error or a bad score file: one that cannot be\n"
     "read or is refused (one line on stderr says why). The summary line is printed\n"
     "for every score that loaded. FILE is only read, never changed.\n";
-
 
 // Nine significant digits give back the same float when read again.
 std::string jsonFloat(float value) {
@@ -77,21 +93,24 @@ const char* jsonBool(bool value) {
     return value ? "true" : "false";
 }
 
-void printRecord(const SongBook& r) {
+void printRecord(const SongBook& r, bool performed) {
     std::printf(
         "{\"noteId\": %d, \"key\": %d, \"staff\": %d, \"tempo\": %d, \"position\": %s, "
         "\"duration\": %s, \"startTime\": %s, \"endTime\": %s, \"mode\": %s, \"technique\": %s, "
         "\"fifths\": %d, \"arpeggiate\": %s, \"grace\": %s, \"tieStart\": %s, \"tieStop\": %s, "
-        "\"measure\": %d}\n",
+        "\"measure\": %d",
         r.noteId, r.key, r.staff, r.tempo, jsonFloat(r.position).c_str(),
         jsonFloat(r.duration).c_str(), jsonFloat(r.startTime).c_str(), jsonFloat(r.endTime).c_str(),
         jsonString(r.mode).c_str(), jsonString(r.technique).c_str(), r.fifths,
         jsonBool(r.arpeggiate), jsonBool(r.grace), jsonBool(r.tieStart), jsonBool(r.tieStop),
         r.measure);
+    if (performed)
+        std::printf(", \"occurrence\": %d", r.occurrence);
+    std::fputs("}\n", stdout);
 }
 
 int runNotes(const std::vector<std::string>& args) {
-    pipa::tools::ToolCommandLine line("pipa notes", {});
+    pipa::tools::ToolCommandLine line("pipa notes", {}, {"--verbose", "--as-performed"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
@@ -101,12 +120,15 @@ int runNotes(const std::vector<std::string>& args) {
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
     pipa::tools::UserScore score;
+    const bool performed = line.has("--as-performed");
+    score.setPerformed(performed);
     score.read(file);
     const ScoreReadOutcome outcome = score.outcome();
     // Records and the summary for a score that loaded, readable or not.
     if (outcome == ScoreReadOutcome::Read || outcome == ScoreReadOutcome::NoRecords ||
         outcome == ScoreReadOutcome::NotFinite) {
-        for (stage::Ref* object : *score.notes()) printRecord(*static_cast<SongBook*>(object));
+        for (stage::Ref* object : *score.notes())
+            printRecord(*static_cast<SongBook*>(object), performed);
         std::printf("{\"minNote\": %d, \"maxNote\": %d, \"ok\": %s}\n", score.minNote(),
                     score.maxNote(), jsonBool(outcome == ScoreReadOutcome::Read));
         std::fflush(stdout);

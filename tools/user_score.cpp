@@ -115,7 +115,10 @@ void UserScore::read(const std::string& path) {
     });
     MusicXMLParser* reader = MusicXMLParser::getInstance();
     // From the file itself, as the app reads it; the reader never changes it.
+    const bool wasPerformed = reader->isPerformedReading();
+    reader->setPerformedReading(performed_);
     outcome_ = reader->readScoreFile(path, notes_);
+    reader->setPerformedReading(wasPerformed);
     stage::setLogSink({});
     minNote_ = reader->getMinNote();
     maxNote_ = reader->getMaxNote();
@@ -131,6 +134,9 @@ void UserScore::read(const std::string& path) {
             break;
         case ScoreReadOutcome::NotFinite:
             problem_ = "not played: its times or positions are not finite numbers";
+            break;
+        case ScoreReadOutcome::TooLong:
+            problem_ = "not read: as performed, " + (why.empty() ? "too long" : why);
             break;
         case ScoreReadOutcome::NoRecords:
         case ScoreReadOutcome::Read:

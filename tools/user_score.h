@@ -19,6 +19,10 @@ public:
     UserScore(const UserScore&) = delete;
     UserScore& operator=(const UserScore&) = delete;
 
+    // Read as the score is performed (MusicXMLParser::setPerformedReading)
+    // instead of as written; for the readings after this call.
+    void setPerformed(bool performed) { performed_ = performed; }
+
     void read(const std::string& path);
     // The same for a tool that plays the score: false after one line on
     // stderr ("TOOL: PATH: why") when it is not playable.
@@ -47,6 +51,7 @@ private:
     int minNote_ = 0;
     int maxNote_ = 0;
     std::string problem_;
+    bool performed_ = false;
 };
 
 }  // namespace pipa::tools

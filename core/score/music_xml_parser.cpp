@@ -8,6 +8,7 @@
 #include <new>
 
 #include "core/score/exchange_sort.h"
+#include "core/score/performance_order.h"
 #include "core/score/pitch_names.h"
 #include "core/score/score_text.h"
 #include "core/score/score_walk.h"
@@ -197,7 +198,21 @@ ScoreReadOutcome MusicXMLParser::readDocument(tinyxml2::XMLDocument& document, s
     // Room for as many drafts as the text can hold, so that the list never
     // moves while it grows; room not used is never touched and costs no memory.
     drafts.notes.reserve(std::min(textBytes, maxScoreBytes) / kLeastBytesPerNote + 1);
-    walkScoreParts(root, drafts);
+    if (performedReading) {
+        const PerformanceOrder order = performanceOrder(root);
+        for (const PerformanceOrder::Unresolved& mark : order.unresolved)
+            stage::log("score read as written at measure %zu: %s", mark.measure + 1,
+                       mark.what.c_str());
+        if (order.tooLong || !walkPerformedScore(root, order, drafts)) {
+            stage::log(
+                "score not read: as performed it has more than %zu notes or lasts more "
+                "than %d hours",
+                kMaxPerformedRecords, static_cast<int>(kMaxPerformedSeconds / 3600));
+            return ScoreReadOutcome::TooLong;
+        }
+    } else {
+        walkScoreParts(root, drafts);
+    }
     // The document is the largest thing a reading holds; it goes before the
     // records are made, which then reuse its memory.
     document.Clear();

@@ -21,6 +21,7 @@ enum class ScoreReadOutcome {
     NotFinite,  // times or positions would not be finite numbers; refused
     TooLarge,   // a file over the size limit, refused before it is read
     NotAFile,   // a folder, a pipe, a device: no regular file, refused unread
+    TooLong,    // read as performed, more notes or hours than a song may have; refused
     Read,       // at least one record
 };
 
@@ -47,6 +48,12 @@ public:
     [[nodiscard]] virtual bool getNotesFromMusicXML(const std::string& name, stage::Array* notes);
     [[nodiscard]] virtual bool getNotesFromMusicXMLAtPath(const std::string& path, stage::Array* notes);
 
+    // Whether scores are read as they are performed (repeats played out,
+    // endings, jumps and every tempo mark followed, transposing parts at
+    // sounding pitch) rather than as written; from the next reading on.
+    void setPerformedReading(bool performed) { performedReading = performed; }
+    bool isPerformedReading() const { return performedReading; }
+
     int getMinNote() const { return minNote; }
     int getMaxNote() const { return maxNote; }
     ScoreReadOutcome getLastOutcome() const { return lastOutcome; }
@@ -72,4 +79,5 @@ private:
     int maxNote = 0;
     ScoreReadOutcome lastOutcome = ScoreReadOutcome::NotRead;
     size_t maxScoreBytes = kMaxScoreBytes;
+    bool performedReading = false;
 };

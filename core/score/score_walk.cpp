@@ -10,6 +10,7 @@
 #include <limits>
 #include <string>
 
+#include "core/score/performance_order.h"
 #include "core/score/pitch_names.h"
 #include "core/score/score_numbers.h"
 #include "core/score/song_book.h"
@@ -71,6 +72,17 @@ float narrowToFloat(double value) {
         return value > 0 ? FLT_MAX : -FLT_MAX;
     return static_cast<float>(value);
 }
+
+// A tempo mark as the performed reading meets it: in which performed measure,
+// how far into it (32nd notes), and its tempo.
+struct TempoChange {
+    size_t step = 0;
+    float offset = 0;
+    int tempo = 0;
+};
+
+// The tempo before the score's first tempo mark.
+constexpr int kUnmarkedTempo = 120;
 
 struct LastNote {
     float start = 0;
@@ -143,6 +155,9 @@ struct PitchParts {
     }
 };
 
+// The app's own name for the wheel finger, which a single-note tremolo also means.
+constexpr char kWheelFingerText[] = "WheelFinger";
+
 // The drafts' texts start with the empty text and "major".
 constexpr uint32_t kMajorText = 1;
 
@@ -172,7 +187,110 @@ public:
         }
     }
 
+    // The part's measures in the performed order. The first part read sets the
+    // tempo changes every later part follows. False when the song grows past
+    // what a performed song may be.
+    bool readPartPerformed(const XMLElement* part, const PerformanceOrder& order) {
+        performed_ = true;
+        measureStart_ = 0;
+        lastUpper_ = LastNote();
+        lastLower_ = LastNote();
+        currentStaff_ = 1;
+        noteCount_ = 0;
+        transposeShift_ = 0;
+        nextTempoChange_ = 0;
+        tempo_ = kUnmarkedTempo;
+        std::vector<const XMLElement*> measures;
+        for (const XMLElement* measure = part->FirstChildElement("measure"); measure != nullptr;
+             measure = measure->NextSiblingElement("measure"))
+            measures.push_back(measure);
+        std::vector<int32_t> played(measures.size(), 0);
+        for (step_ = 0; step_ < order.measures.size(); ++step_) {
+            const size_t index = order.measures[step_];
+            if (index >= measures.size())
+                continue;
+            const XMLElement* measure = measures[index];
+            measureNumber_ = static_cast<int32_t>(index) + 1;
+            occurrence_ = ++played[index];
+            readDivisions(measure);
+            readTranspose(measure);
+            if (!keyFound_)
+                readKey(measure);
+            walkMeasure(measure);
+            if (tooLong_)
+                return false;
+        }
+        tempoOwner_ = true;
+        return true;
+    }
+
 private:
+    void readTranspose(const XMLElement* measure) {
+        const XMLElement* attributes = firstChildNamed(measure, "attributes");
+        const XMLElement* transpose =
+            attributes != nullptr ? attributes->FirstChildElement("transpose") : nullptr;
+        if (transpose == nullptr)
+            return;
+        const int octaves = std::clamp(
+            readScoreInt(textOf(transpose->FirstChildElement("octave-change"))), -10, 10);
+        const int chromatic =
+            std::clamp(readScoreInt(textOf(transpose->FirstChildElement("chromatic"))), -120, 120);
+        transposeShift_ = chromatic + octaves * 12;
+    }
+
+    // The fifths of a key sounded `semitones` higher: each semitone is seven
+    // fifths, kept within seven sharps or flats.
+    static int transposedFifths(int fifths, int semitones) {
+        int shifted = (fifths + semitones * 7) % 12;
+        if (shifted > 7)
+            shifted -= 12;
+        if (shifted < -7)
+            shifted += 12;
+        // A key of more than six sharps or flats keeps the side it was written on.
+        if (shifted == 6 && fifths < 0)
+            shifted = -6;
+        return shifted;
+    }
+
+    // The tempo of a direction, as readTempo takes it; 0 for none.
+    static int directionTempo(const XMLElement* direction) {
+        const XMLElement* sound = direction->FirstChildElement("sound");
+        const char* tempoText = sound != nullptr ? sound->Attribute("tempo") : nullptr;
+        if (tempoText != nullptr)
+            return std::max(soundTempo(tempoText), 0);
+        const XMLElement* type = firstChildNamed(direction, "direction-type");
+        const XMLElement* metronome =
+            type != nullptr ? type->FirstChildElement("metronome") : nullptr;
+        return metronome != nullptr ? std::max(metronomeTempo(metronome), 0) : 0;
+    }
+
+    // A new tempo from `position` on: both staves' timing restarts there, so
+    // the time already passed keeps the tempo it was played at.
+    void changeTempo(float position, int tempo) {
+        if (tempo == tempo_)
+            return;
+        const float oldSeconds = (60.0f / static_cast<float>(tempo_)) * 0.125f;
+        for (LastNote* last : {&lastUpper_, &lastLower_}) {
+            last->start = last->start + (position - last->position) * oldSeconds;
+            last->position = position;
+        }
+        tempo_ = tempo;
+        secondsPerUnit_ = (60.0f / static_cast<float>(tempo_)) * 0.125f;
+    }
+
+    // The first part's tempo changes up to `offset` into this measure, for a
+    // later part.
+    void followTempoChanges(float offset) {
+        while (nextTempoChange_ < tempoChanges_.size()) {
+            const TempoChange& change = tempoChanges_[nextTempoChange_];
+            if (change.step > step_ || (change.step == step_ && change.offset > offset))
+                return;
+            changeTempo(change.step == step_ ? measureStart_ + change.offset : measureStart_,
+                        change.tempo);
+            ++nextTempoChange_;
+        }
+    }
+
     void readDivisions(const XMLElement* measure) {
         const XMLElement* attributes = firstChildNamed(measure, "attributes");
         const XMLElement* divisions =
@@ -229,6 +347,8 @@ private:
         const XMLElement* mode = key->FirstChildElement("mode");
         mode_ = mode != nullptr ? textIndex(textOf(mode)) : kMajorText;
         fifths_ = readScoreInt(textOf(fifths));
+        if (performed_)
+            fifths_ = transposedFifths(fifths_, transposeShift_);
         keyFound_ = true;
     }
 
@@ -240,12 +360,22 @@ private:
         float quarterSeconds = 60.0f / static_cast<float>(tempo_);
         secondsPerUnit_ = quarterSeconds * 0.125f;
         slashedGraceDuration_ = truncateToInt(static_cast<double>(divisions_) * 3 * 0.03125);
+        if (performed_ && tempoOwner_)
+            followTempoChanges(0);
 
         for (const XMLElement* child = measure->FirstChildElement(); child != nullptr;
              child = child->NextSiblingElement()) {
             if (named(child, "note")) {
                 readNote(child);
             } else if (named(child, "direction")) {
+                if (performed_ && !tempoOwner_) {
+                    const int tempo = directionTempo(child);
+                    if (tempo > 0) {
+                        const float offset = currentStaff_ == 2 ? lowerOffset_ : upperOffset_;
+                        tempoChanges_.push_back(TempoChange{step_, offset, tempo});
+                        changeTempo(measureStart_ + offset, tempo);
+                    }
+                }
                 readDirectionText(child);
             } else if (named(child, "backup")) {
                 const XMLElement* duration = firstChildNamed(child, "duration");
@@ -297,9 +427,15 @@ private:
         } else if (grace && parts.grace->Attribute("slash") != nullptr) {
             durationDivisions = slashedGraceDuration_;
         }
+        // Performed, a slashed grace note without a duration takes its time from
+        // the note before it: the bar keeps its length.
+        const bool stealsTime = performed_ && grace && parts.duration == nullptr &&
+                                parts.grace->Attribute("slash") != nullptr;
         if (parts.staff != nullptr)
             currentStaff_ = readScoreInt(textOf(parts.staff));
         bool upper = currentStaff_ == 1;
+        if (performed_ && tempoOwner_ && !chord)
+            followTempoChanges(upper ? upperOffset_ : lowerOffset_);
 
         bool pitched = parts.pitch != nullptr;
         int key = -1;
@@ -309,6 +445,11 @@ private:
         if (pitched) {
             key = soundingKey(parts.pitch);
             readNotations(parts.notations, tieStart, tieStop, arpeggiate);
+            if (performed_) {
+                key = addClamped(key, transposeShift_);
+                if (pendingText_.empty() && hasSingleTremolo(parts.notations))
+                    pendingText_ = kWheelFingerText;
+            }
         }
 
         float units = unitsOf(durationDivisions);
@@ -319,6 +460,8 @@ private:
         if (pitched && (key < kLowestScoreKey || key > kHighestScoreKey)) {
             pendingText_.clear();
             if (chord)
+                return;
+            if (stealsTime)
                 return;
             // Still the note the next chord members take their time from.
             if (!(grace && upper)) {
@@ -347,8 +490,20 @@ private:
         record.tieStop = tieStop;
         record.technique = pendingText_.empty() ? 0 : textIndex(pendingText_.c_str());
         record.measure = measureNumber_;
+        record.occurrence = occurrence_;
 
-        if (chord) {
+        if (stealsTime && chord && !drafts_.notes.empty()) {
+            // A further note of a grace chord sounds with the chord's first.
+            const NoteDraft& first = drafts_.notes.back();
+            record.position = first.position;
+            record.startTime = first.startTime;
+            record.endTime = first.endTime;
+        } else if (stealsTime && !chord) {
+            float end = 0;
+            SongBook::timesFor(tempo_, position, 0, last.start, last.position, end, end);
+            record.endTime = end;
+            record.startTime = end - units * secondsPerUnit_;
+        } else if (chord) {
             record.position = last.position;
             record.startTime = last.start;
             record.endTime = last.end;
@@ -372,7 +527,10 @@ private:
         drafts_.notes.push_back(record);
         pendingText_.clear();
         ++noteCount_;
-        if (!chord)
+        if (performed_ && (drafts_.notes.size() > kMaxPerformedRecords ||
+                           !(record.endTime <= kMaxPerformedSeconds)))
+            tooLong_ = true;
+        if (!chord && !stealsTime)
             advance(offset, units);
     }
 
@@ -408,6 +566,21 @@ private:
         if (index >= 0 && index < kAccidentalTableSize)
             noteAccidental[index] = alter;
         return addClamped(unaltered, alter);
+    }
+
+    static bool hasSingleTremolo(const XMLElement* notations) {
+        if (notations == nullptr)
+            return false;
+        for (const XMLElement* ornaments = notations->FirstChildElement("ornaments");
+             ornaments != nullptr; ornaments = ornaments->NextSiblingElement("ornaments")) {
+            const XMLElement* tremolo = ornaments->FirstChildElement("tremolo");
+            if (tremolo == nullptr)
+                continue;
+            const char* type = tremolo->Attribute("type");
+            if (type == nullptr || std::strcmp(type, "single") == 0)
+                return true;
+        }
+        return false;
     }
 
     static void readNotations(const XMLElement* notations, bool& tieStart, bool& tieStop,
@@ -459,6 +632,16 @@ private:
     int currentStaff_ = 1;
     int noteCount_ = 0;
 
+    // The performed reading.
+    bool performed_ = false;
+    bool tempoOwner_ = false;  // the first part is read: later parts follow its tempi
+    bool tooLong_ = false;
+    std::vector<TempoChange> tempoChanges_;
+    size_t nextTempoChange_ = 0;
+    size_t step_ = 0;  // the place in the performed order
+    int32_t occurrence_ = 0;
+    int transposeShift_ = 0;
+
     // Per measure.
     float upperOffset_ = 0;
     float lowerOffset_ = 0;
@@ -476,6 +659,17 @@ void walkScoreParts(const XMLElement* root, ScoreDrafts& drafts) {
          part = part->NextSiblingElement("part")) {
         walk.readPart(part);
     }
+}
+
+bool walkPerformedScore(const XMLElement* root, const PerformanceOrder& order,
+                        ScoreDrafts& drafts) {
+    ScoreWalk walk(drafts);
+    for (const XMLElement* part = root->FirstChildElement("part"); part != nullptr;
+         part = part->NextSiblingElement("part")) {
+        if (!walk.readPartPerformed(part, order))
+            return false;
+    }
+    return true;
 }
 
 void appendRecords(const ScoreDrafts& drafts, const std::vector<size_t>& order,
@@ -498,6 +692,7 @@ void appendRecords(const ScoreDrafts& drafts, const std::vector<size_t>& order,
         record->tieStop = draft.tieStop;
         record->technique = drafts.texts[draft.technique];
         record->measure = draft.measure;
+        record->occurrence = draft.occurrence;
         notes->addObject(record);
     }
 }

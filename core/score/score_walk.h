@@ -8,6 +8,7 @@
 namespace tinyxml2 {
 class XMLElement;
 }
+struct PerformanceOrder;
 namespace stage {
 class Array;
 }
@@ -25,6 +26,7 @@ struct NoteDraft {
     float endTime = 0;
     int32_t fifths = 0;
     int32_t measure = 0;
+    int32_t occurrence = 0;  // the performed reading's pass through `measure`; else 0
     uint32_t mode = 0;       // index into ScoreDrafts::texts
     uint32_t technique = 0;  // index into ScoreDrafts::texts
     bool arpeggiate = false;
@@ -43,6 +45,20 @@ struct ScoreDrafts {
 // A draft for every note and rest of every "part" child of `root`, timed in
 // seconds, in document order (not yet sorted).
 void walkScoreParts(const tinyxml2::XMLElement* root, ScoreDrafts& drafts);
+
+// A performed song may have no more notes and rests than this, nor last
+// longer than kMaxPerformedSeconds.
+constexpr size_t kMaxPerformedRecords = 100000;
+constexpr float kMaxPerformedSeconds = 6 * 3600;
+
+// The walk as the score is performed: every part's measures in `order`, every
+// tempo mark from where it stands (those of the first part for all parts),
+// transposing parts at sounding pitch, slashed grace notes taking their time
+// from the note before them and single-note tremolos as the wheel finger.
+// False, with the drafts incomplete, when the song would have more records or
+// last longer than a performed song may.
+bool walkPerformedScore(const tinyxml2::XMLElement* root, const PerformanceOrder& order,
+                        ScoreDrafts& drafts);
 
 // Appends a SongBook record for each draft, in the order given (every index
 // once), or in document order when `order` is empty. A record that cannot be

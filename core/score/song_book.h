@@ -40,6 +40,9 @@ public:
     // The measure the record came from: 1 for its part's first, counting the
     // part's measures in order (passages are cut in these terms).
     int32_t measure = 0;
+    // In the performed reading, which time `measure` is played: 1 the first
+    // time, 2 its repeat, ...; 0 in the default reading.
+    int32_t occurrence = 0;
 
 private:
     SongBook() = default;

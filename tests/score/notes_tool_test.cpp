@@ -32,10 +32,9 @@ TEST(NotesTool, PrintsEveryRecordWithTheKeysInOrder) {
     ASSERT_TRUE(expected.read(score));
     std::vector<std::string> output = lines(run.out);
     ASSERT_EQ(output.size(), expected.size() + 1);
-    const char* keys[] = {"noteId",   "key",        "staff",   "tempo",    "position",
-                          "duration", "startTime",  "endTime", "mode",     "technique",
-                          "fifths",   "arpeggiate", "grace",   "tieStart", "tieStop",
-                          "measure"};
+    const char* keys[] = {"noteId",    "key",      "staff",   "tempo",     "position", "duration",
+                          "startTime", "endTime",  "mode",    "technique", "fifths",   "arpeggiate",
+                          "grace",     "tieStart", "tieStop", "measure"};
     for (size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(output[i]);
         rapidjson::Document line;
@@ -124,6 +123,69 @@ TEST(NotesTool, Help) {
     ToolRun run = runNotes(dir, "--help");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out.rfind("usage: pipa notes FILE", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A repeated measure between two others, and a D.S. without a segno.
+std::string repeatedScore(const std::string& jump) {
+    return partwise(
+        {part({measure(divisions(1) + pitchedNote("C", 4, 1)),
+               measure(pitchedNote("D", 4, 1) + "<barline location=\"right\"><repeat "
+                                                "direction=\"backward\" times=\"3\"/></barline>"),
+               measure(pitchedNote("E", 4, 1) + jump)})});
+}
+
+TEST(NotesTool, AsPerformedPrintsEachPlayedNoteWithItsOccurrence) {
+    TempDir dir;
+    dir.write("song.xml", repeatedScore(""));
+    ToolRun written = runNotes(dir, dir.file("song.xml"));
+    ToolRun performed = runPipa(dir, {"notes", "--as-performed", dir.file("song.xml")});
+    ASSERT_EQ(performed.status, 0) << performed.err;
+    EXPECT_EQ(written.out.find("occurrence"), std::string::npos);
+    std::vector<std::string> output = lines(performed.out);
+    ASSERT_EQ(output.size(), 8u);
+    const int measures[] = {1, 2, 1, 2, 1, 2, 3};
+    const int occurrences[] = {1, 1, 2, 2, 3, 3, 1};
+    for (size_t i = 0; i < 7; ++i) {
+        rapidjson::Document line;
+        ASSERT_FALSE(line.Parse(output[i].c_str()).HasParseError());
+        EXPECT_EQ(line["noteId"].GetInt(), static_cast<int>(i));
+        EXPECT_EQ(line["measure"].GetInt(), measures[i]);
+        EXPECT_EQ(line["occurrence"].GetInt(), occurrences[i]);
+    }
+}
+
+TEST(NotesTool, ASongTooLongToPerformIsABadFile) {
+    TempDir dir;
+    dir.write("song.xml", partwise({part({measure(divisions(1) + pitchedNote("C", 4, 1) +
+                                                  "<barline location=\"right\"><repeat "
+                                                  "direction=\"backward\" "
+                                                  "times=\"200000\"/></barline>")})}));
+    ToolRun run = runPipa(dir, {"notes", "--as-performed", dir.file("song.xml")});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+    EXPECT_NE(run.err.find("as performed"), std::string::npos) << run.err;
+}
+
+TEST(CheckToolAsPerformed, FollowedMarksGoAndUnfollowedOnesAreTold) {
+    TempDir dir;
+    dir.write("song.xml", repeatedScore("<direction><direction-type><words>D.S. al Fine</words>"
+                                        "</direction-type></direction>"));
+    ToolRun written = runPipa(dir, {"check", "--json", dir.file("song.xml")});
+    ToolRun performed = runPipa(dir, {"check", "--json", "--as-performed", dir.file("song.xml")});
+    EXPECT_NE(written.out.find("\"kind\": \"repeat\""), std::string::npos) << written.out;
+    EXPECT_EQ(performed.out.find("\"kind\": \"repeat\""), std::string::npos) << performed.out;
+    EXPECT_NE(performed.out.find("{\"measure\": 3, \"kind\": \"unfollowed\", \"differs\": true, "
+                                 "\"what\": \"D.S. without a segno\"}"),
+              std::string::npos)
+        << performed.out;
+    // The summary is the performed song's: seven notes.
+    EXPECT_NE(performed.out.find("\"notes\": 7"), std::string::npos) << performed.out;
+    EXPECT_EQ(performed.status, 1);
 }
 
 }  // namespace
