@@ -9,6 +9,7 @@
 #include "core/ui/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
+#include "core/play/control/string_input.h"
 #include "core/play/model/passage_practice.h"
 #include "core/play/model/performance.h"
 #include "core/play/model/song_choice.h"
@@ -102,14 +103,12 @@ public:
     void turnToPublish();
     void turnToContent();
 
-    // Steps of the views and the loading that tests exercise one by one
+    // Steps of the views and the loading that tests exercise one by one; the
+    // string input's own steps through its controller.
+    StringInput& stringInput() { return stringInput_; }
     void notesAutoPlay(const stage::Array* list);
     void getStaff();
     void finishTouched(bool withClose);
-    int whichLightTappingOnPoint(const stage::Vec2& point);
-    void pressString(int pressIndex);
-    void cancelPressString(int pressIndex);
-    void stopStringShake(int string);
     void showHalfPressTip(int string, int code);
     void hideHalfPressTip(int string);
     void startHalfStringShake(int string, int code);
@@ -158,17 +157,6 @@ private:
     // screen the one chosen in the settings.
     int noteNamesKey() const;
 
-    // String input (main view)
-    void onTouchesBegan(const std::vector<stage::Touch*>& touches);
-    void onTouchesMoved(const std::vector<stage::Touch*>& touches);
-    void onTouchesEnded(const std::vector<stage::Touch*>& touches);
-    void onTouchesCancelled(const std::vector<stage::Touch*>& touches);
-    void checkStringSel();
-    void checkLunzhiSel();
-    void showPressTip(int string, int code);
-    void hidePressTip(int string);
-    void startStringShake(int string, int code);
-
     // Home menu, navigation and the exit flow
     void refreshAds();
     void addAdsPicBtn();
@@ -193,9 +181,6 @@ private:
     // The strings of the main view and of the extended view.
     StringView mainStrings_{PipaViewSpec::main(), PipaView::Main};
     StringView halfStrings_{PipaViewSpec::half(), PipaView::Extended};
-
-    stage::Array* activeTouches = nullptr;
-    bool wheelButtonHeld = false;
 
     std::string adLink;
     std::string adImage;
@@ -223,6 +208,9 @@ private:
 
     Performance performance_;
     PassagePractice practice_;
+    // The learner's fingers on the main strings.
+    StringInput stringInput_{*this, mainStrings_, performance_, practice_,
+                             [this] { tipNoteToPress(); }};
 
     // The end of what is played: the looped passage's, or the song's.
     int playEndIndex() const;
@@ -286,8 +274,8 @@ public:
     const stage::Array* pressSparks() const { return s_.mainStrings_.sparks; }
     const stage::Array* halfStringSegments() const { return s_.halfStrings_.segments; }
     const stage::Array* halfNoteGlyphs() const { return s_.halfStrings_.glyphs; }
-    const stage::Array* activeTouches() const { return s_.activeTouches; }
-    bool wheelButtonHeld() const { return s_.wheelButtonHeld; }
+    const stage::Array* activeTouches() const { return s_.stringInput_.activeTouches(); }
+    bool wheelButtonHeld() const { return s_.stringInput_.wheelButtonHeld(); }
     const std::string& adLink() const { return s_.adLink; }
     const std::string& adImage() const { return s_.adImage; }
     const std::string& tipsHomeLink() const { return s_.tipsHomeLink; }

@@ -42,12 +42,6 @@ stage::Layer* screenLayer(const stage::Vec2& origin, const stage::Size& visible)
     return layer;
 }
 
-stage::Array* retainedArray() {
-    stage::Array* array = stage::Array::create();
-    array->retain();
-    return array;
-}
-
 }  // namespace
 
 MainPlayScene* MainPlayScene::createScene() {
@@ -81,18 +75,24 @@ bool MainPlayScene::init() {
         strings->centreX = visibleSize.width / 2;
     }
     mainStrings_.namesAtRest = noviceNo;
-    activeTouches = retainedArray();
+    stringInput_.start();
 
     addElement();
     addPipaHalfLayer();
 
     stage::EventDispatcher& events = stage::Director::getInstance()->getEventDispatcher();
     auto* touches = stage::EventListenerTouchAllAtOnce::create();
-    touches->onTouchesBegan = [this](const std::vector<stage::Touch*>& t) { onTouchesBegan(t); };
-    touches->onTouchesMoved = [this](const std::vector<stage::Touch*>& t) { onTouchesMoved(t); };
-    touches->onTouchesEnded = [this](const std::vector<stage::Touch*>& t) { onTouchesEnded(t); };
+    touches->onTouchesBegan = [this](const std::vector<stage::Touch*>& t) {
+        stringInput_.touchesBegan(t);
+    };
+    touches->onTouchesMoved = [this](const std::vector<stage::Touch*>& t) {
+        stringInput_.touchesMoved(t);
+    };
+    touches->onTouchesEnded = [this](const std::vector<stage::Touch*>& t) {
+        stringInput_.touchesEnded(t);
+    };
     touches->onTouchesCancelled = [this](const std::vector<stage::Touch*>& t) {
-        onTouchesCancelled(t);
+        stringInput_.touchesCancelled(t);
     };
     events.addEventListenerWithSceneGraphPriority(touches, this);
     auto* keys = stage::EventListenerKeyboard::create();
@@ -135,9 +135,7 @@ MainPlayScene::~MainPlayScene() {
     if (staffViewLayer != nullptr)
         staffViewLayer->setStaffViewLayerDelegate(nullptr);
     staffViewLayer = nullptr;
-    if (activeTouches != nullptr)
-        activeTouches->removeAllObjects();
-    stage::safeRelease(activeTouches);
+    stringInput_.stop();
 }
 
 void MainPlayScene::onEnter() {

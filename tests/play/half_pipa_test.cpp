@@ -69,9 +69,9 @@ TEST_F(HalfPipa, NothingLoadedOrNothingPlayableNeverCrashes) {
     scene->startPractice();
     scene->showHalfPressTip(-1, 3);
     scene->startHalfStringShake(9, 3);
-    scene->stopStringShake(-2);
-    scene->pressString(52);
-    scene->cancelPressString(-1);
+    scene->stringInput().stopStringShake(-2);
+    scene->stringInput().pressString(52);
+    scene->stringInput().cancelPressString(-1);
     SUCCEED();
 }
 

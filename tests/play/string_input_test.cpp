@@ -6,9 +6,9 @@
 namespace {
 
 using pipa::test::PlaySceneTest;
-using StringInput = PlaySceneTest;
+using StringInputScene = PlaySceneTest;
 
-TEST_F(StringInput, LiftingAFingerPlucksAndShakesTheVibratingPart) {
+TEST_F(StringInputScene, LiftingAFingerPlucksAndShakesTheVibratingPart) {
     start();
     stage::Vec2 at = segmentCentre(3);
     touchBegin(1, at.x, at.y);
@@ -24,7 +24,7 @@ TEST_F(StringInput, LiftingAFingerPlucksAndShakesTheVibratingPart) {
     }
 }
 
-TEST_F(StringInput, TheFingerNearestTheBodyCountsAndLiftingItRevealsTheOther) {
+TEST_F(StringInputScene, TheFingerNearestTheBodyCountsAndLiftingItRevealsTheOther) {
     start();
     stage::Vec2 high = segmentCentre(13 + 2), low = segmentCentre(13 + 7);
     touchBegin(1, high.x, high.y);
@@ -38,7 +38,7 @@ TEST_F(StringInput, TheFingerNearestTheBodyCountsAndLiftingItRevealsTheOther) {
     EXPECT_EQ(scene->state().pressedSegment()[1], 2);
 }
 
-TEST_F(StringInput, SlidingToTheNextSegmentPlucksTheOneLeft) {
+TEST_F(StringInputScene, SlidingToTheNextSegmentPlucksTheOneLeft) {
     start();
     stage::Vec2 from = segmentCentre(5), to = segmentCentre(6);
     touchBegin(1, from.x, from.y);
@@ -48,18 +48,18 @@ TEST_F(StringInput, SlidingToTheNextSegmentPlucksTheOneLeft) {
     EXPECT_EQ(scene->state().pressedSegment()[0], 6);
 }
 
-TEST_F(StringInput, HitBoxReaches27UnitsLeftButNot29) {
+TEST_F(StringInputScene, HitBoxReaches27UnitsLeftButNot29) {
     start();
     stage::Node* layer = scene->getChildByTag(MainPlayScene::kTagMainLayer);
     stage::Rect box = mainSegment(40)->getBoundingBox();
     stage::Vec2 inside = layer->convertToWorldSpace(stage::Vec2(box.getMinX() - 27, box.getMidY()));
     stage::Vec2 outside =
         layer->convertToWorldSpace(stage::Vec2(box.getMinX() - 29, box.getMidY()));
-    EXPECT_EQ(scene->whichLightTappingOnPoint(inside), 40);
-    EXPECT_NE(scene->whichLightTappingOnPoint(outside), 40);
+    EXPECT_EQ(scene->stringInput().whichLightTappingOnPoint(inside), 40);
+    EXPECT_NE(scene->stringInput().whichLightTappingOnPoint(outside), 40);
 }
 
-TEST_F(StringInput, WheelFingerStartsAtOnceAndFadesWhenLeft) {
+TEST_F(StringInputScene, WheelFingerStartsAtOnceAndFadesWhenLeft) {
     start();
     stage::Node* button = scene->getChildByTag(MainPlayScene::kTagSkillWheel);
     ASSERT_NE(button, nullptr);
@@ -83,7 +83,7 @@ TEST_F(StringInput, WheelFingerStartsAtOnceAndFadesWhenLeft) {
               stage::Color3B::white());
 }
 
-TEST_F(StringInput, PracticeSoundsOnlyTheExpectedPosition) {
+TEST_F(StringInputScene, PracticeSoundsOnlyTheExpectedPosition) {
     start();
     addNote(61, 0.0f, 0.5f);  // main index 3 (string 0, fret 4)
     addNote(62, 0.5f, 0.5f);
@@ -105,7 +105,7 @@ TEST_F(StringInput, PracticeSoundsOnlyTheExpectedPosition) {
     EXPECT_NE(scene->state().performance().soundingIndex, 3);
 }
 
-TEST_F(StringInput, ListeningModeIgnoresTheMainStrings) {
+TEST_F(StringInputScene, ListeningModeIgnoresTheMainStrings) {
     start();
     addNote(57, 5.0f, 0.5f);
     listen();
@@ -116,7 +116,7 @@ TEST_F(StringInput, ListeningModeIgnoresTheMainStrings) {
     EXPECT_TRUE(takeCalls("playSimple").empty());
 }
 
-TEST_F(StringInput, StrayTouchesDoNotDisturbTheScene) {
+TEST_F(StringInputScene, StrayTouchesDoNotDisturbTheScene) {
     start();
     touchEnd(77, 100, 100);  // never began
     // A thousand fingers at once, on and off the strings.

@@ -1,16 +1,23 @@
 // Touches on the main strings: press tips, plucks on release, the wheel-finger
 // button, and practice judging.
 #include <algorithm>
+#include <utility>
 
-#include "core/play/glyph_tables.h"
-#include "core/play/main_play_scene.h"
-#include "core/play/string_shake.h"
+#include "core/play/control/string_input.h"
+
+#include "core/play/model/passage_practice.h"
+#include "core/play/model/performance.h"
+#include "core/play/model/technique.h"
 #include "core/play/view/pipa_view_spec.h"
+#include "core/play/view/play_scene_tags.h"
+#include "core/play/view/string_view.h"
 
 #include "core/audio/pipa_audio_engine.h"
 #include "core/score/pipa_placement.h"
 #include "core/score/pipa_strings.h"
 #include "core/score/song_book.h"
+#include "stage/array.h"
+#include "stage/node.h"
 #include "stage/sprite.h"
 #include "stage/touch.h"
 
@@ -23,40 +30,64 @@ constexpr float kHitBoxWidth = 60.0f;
 
 }  // namespace
 
-void MainPlayScene::onTouchesBegan(const std::vector<stage::Touch*>& touches) {
+StringInput::StringInput(stage::Node& scene, StringView& strings, Performance& performance,
+                         PassagePractice& practice, std::function<void()> noteAdvanced)
+    : scene_(scene),
+      strings_(strings),
+      performance_(performance),
+      practice_(practice),
+      noteAdvanced_(std::move(noteAdvanced)) {}
+
+StringInput::~StringInput() {
+    stop();
+}
+
+void StringInput::start() {
+    stop();
+    activeTouches_ = stage::Array::create();
+    activeTouches_->retain();
+}
+
+void StringInput::stop() {
+    if (activeTouches_ != nullptr)
+        activeTouches_->removeAllObjects();
+    stage::safeRelease(activeTouches_);
+}
+
+void StringInput::touchesBegan(const std::vector<stage::Touch*>& touches) {
     for (stage::Touch* touch : touches) {
-        if (!activeTouches->containsObject(touch))
-            activeTouches->addObject(touch);
+        if (!activeTouches_->containsObject(touch))
+            activeTouches_->addObject(touch);
     }
     checkStringSel();
     checkLunzhiSel();
 }
 
-void MainPlayScene::onTouchesMoved(const std::vector<stage::Touch*>& touches) {
+void StringInput::touchesMoved(const std::vector<stage::Touch*>& touches) {
     (void)touches;
     checkStringSel();
     checkLunzhiSel();
 }
 
-void MainPlayScene::onTouchesEnded(const std::vector<stage::Touch*>& touches) {
-    for (stage::Touch* touch : touches) activeTouches->removeObject(touch);
+void StringInput::touchesEnded(const std::vector<stage::Touch*>& touches) {
+    for (stage::Touch* touch : touches) activeTouches_->removeObject(touch);
     checkStringSel();
     checkLunzhiSel();
 }
 
-void MainPlayScene::onTouchesCancelled(const std::vector<stage::Touch*>& touches) {
-    onTouchesEnded(touches);
+void StringInput::touchesCancelled(const std::vector<stage::Touch*>& touches) {
+    touchesEnded(touches);
 }
 
-int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
+int StringInput::whichLightTappingOnPoint(const stage::Vec2& point) {
     if (performance_.mode == SceneMode::Listening)
         return -1;
-    stage::Node* layer = mainLayer();
+    stage::Node* layer = scene_.getChildByTag(PlaySceneTags::kTagMainLayer);
     if (layer == nullptr)
         return -1;
     const stage::Vec2 local = layer->convertToNodeSpace(point);
     for (int i = 0; i < kView.pressIndexCount(); ++i) {
-        auto* segment = mainStrings_.segments->at<stage::Node>(static_cast<size_t>(i));
+        auto* segment = strings_.segments->at<stage::Node>(static_cast<size_t>(i));
         if (segment == nullptr)
             continue;
         const stage::Rect box = segment->getBoundingBox();
@@ -68,9 +99,9 @@ int MainPlayScene::whichLightTappingOnPoint(const stage::Vec2& point) {
     return -1;
 }
 
-void MainPlayScene::checkStringSel() {
+void StringInput::checkStringSel() {
     int selection[PipaViewSpec::kStrings] = {-1, -1, -1, -1};
-    for (stage::Ref* object : *activeTouches) {
+    for (stage::Ref* object : *activeTouches_) {
         const int i = whichLightTappingOnPoint(static_cast<stage::Touch*>(object)->getLocation());
         if (i < 0)
             continue;
@@ -78,52 +109,52 @@ void MainPlayScene::checkStringSel() {
         selection[s] = std::max(selection[s], kView.codeOf(i));
     }
     for (int s = 0; s < PipaViewSpec::kStrings; ++s) {
-        if (selection[s] == mainStrings_.pressed[s])
+        if (selection[s] == strings_.pressed[s])
             continue;
-        if (mainStrings_.pressed[s] >= 0)
-            cancelPressString(kView.pressIndex(s, mainStrings_.pressed[s]));
+        if (strings_.pressed[s] >= 0)
+            cancelPressString(kView.pressIndex(s, strings_.pressed[s]));
         if (selection[s] >= 0)
             pressString(kView.pressIndex(s, selection[s]));
     }
 }
 
-void MainPlayScene::pressString(int index) {
+void StringInput::pressString(int index) {
     if (index < 0 || index >= kView.pressIndexCount())
         return;
     const int s = kView.stringOf(index);
     const int p = kView.codeOf(index);
-    if (p < mainStrings_.pressed[s])
+    if (p < strings_.pressed[s])
         return;
-    if (mainStrings_.pressed[s] >= 0)
+    if (strings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (mainStrings_.shaking[s] >= 0) {
+    if (strings_.shaking[s] >= 0) {
         stopStringShake(s);
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     }
     showPressTip(s, p);
-    if (wheelButtonHeld) {
+    if (wheelButtonHeld_) {
         PipaAudioEngine::getInstance()->playPipaNote(index, 1.0f, 1.0f,
                                                      static_cast<int>(SoundType::WheelFinger));
         startStringShake(s, p);
     }
 }
 
-void MainPlayScene::cancelPressString(int index) {
+void StringInput::cancelPressString(int index) {
     if (index < 0 || index >= kView.pressIndexCount())
         return;
     const int s = kView.stringOf(index);
     const int p = kView.codeOf(index);
-    if (p < mainStrings_.pressed[s])
+    if (p < strings_.pressed[s])
         return;
-    if (mainStrings_.pressed[s] >= 0)
+    if (strings_.pressed[s] >= 0)
         hidePressTip(s);
-    if (mainStrings_.shaking[s] >= 0)
+    if (strings_.shaking[s] >= 0)
         stopStringShake(s);
     const bool practising = performance_.mode == SceneMode::Practice;
     const bool expected = practising && index == performance_.soundingIndex;
     if (practising && !expected)
         practice_.markMistake();
-    if (wheelButtonHeld) {
+    if (wheelButtonHeld_) {
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
     } else {
         startStringShake(s, p);
@@ -133,44 +164,44 @@ void MainPlayScene::cancelPressString(int index) {
     }
     if (expected) {
         ++performance_.playIndex;
-        tipNoteToPress();
+        noteAdvanced_();
     }
 }
 
-void MainPlayScene::checkLunzhiSel() {
-    stage::Node* button = getChildByTag(kTagSkillWheel);
-    wheelButtonHeld = false;
-    if (button != nullptr && activeTouches->count() > 0) {
+void StringInput::checkLunzhiSel() {
+    stage::Node* button = scene_.getChildByTag(PlaySceneTags::kTagSkillWheel);
+    wheelButtonHeld_ = false;
+    if (button != nullptr && activeTouches_->count() > 0) {
         const stage::Rect box = button->getBoundingBox();
-        for (stage::Ref* object : *activeTouches) {
+        for (stage::Ref* object : *activeTouches_) {
             if (box.containsPoint(static_cast<stage::Touch*>(object)->getLocation()))
-                wheelButtonHeld = true;
+                wheelButtonHeld_ = true;
         }
     }
     if (button != nullptr)
-        button->setColor(wheelButtonHeld ? stage::Color3B::gray() : stage::Color3B::white());
+        button->setColor(wheelButtonHeld_ ? stage::Color3B::gray() : stage::Color3B::white());
     if (performance_.mode == SceneMode::Practice && performance_.noteCount() > 0) {
         const SongBook* note =
             performance_.noteAt(std::min(performance_.playIndex, performance_.noteCount() - 1));
         if (techniqueOf(note->technique) == Technique::WheelFinger)
             return;  // the spark is the practice tip
     }
-    if (stage::Node* spark = getChildByTag(kTagWheelSpark))
-        spark->setVisible(wheelButtonHeld);
+    if (stage::Node* spark = scene_.getChildByTag(PlaySceneTags::kTagWheelSpark))
+        spark->setVisible(wheelButtonHeld_);
 }
 
-void MainPlayScene::showPressTip(int s, int p) {
-    mainStrings_.showPressTip(s, p);
+void StringInput::showPressTip(int s, int p) {
+    strings_.showPressTip(s, p);
 }
 
-void MainPlayScene::hidePressTip(int s) {
-    mainStrings_.hidePressTip(s);
+void StringInput::hidePressTip(int s) {
+    strings_.hidePressTip(s);
 }
 
-void MainPlayScene::startStringShake(int s, int p) {
-    mainStrings_.startShake(s, p);
+void StringInput::startStringShake(int s, int p) {
+    strings_.startShake(s, p);
 }
 
-void MainPlayScene::stopStringShake(int s) {
-    mainStrings_.stopShake(s);
+void StringInput::stopStringShake(int s) {
+    strings_.stopShake(s);
 }
