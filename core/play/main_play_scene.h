@@ -9,6 +9,7 @@
 #include "core/ui/exit_dialog_delegate.h"
 #include "core/net/attachment_engine.h"
 #include "core/net/pf_http_request.h"
+#include "core/play/control/home_navigation.h"
 #include "core/play/control/string_input.h"
 #include "core/play/model/passage_practice.h"
 #include "core/play/model/performance.h"
@@ -35,10 +36,11 @@ class MenuItemToggle;
 // four strings, the demonstration on the extended view and practice on the main
 // strings. It composes the model of what is played (model/: the song chosen,
 // the performance, passage practice) with the views of the pipa (view/: the
-// numbers of both views, the node tags) and shows what the model says happened.
-// Its behaviour is split by concern over several files: play_scene_layout.cpp
-// (set-up, node tree, teardown), half_pipa_layer.cpp, performance_loop.cpp,
-// passage_practice.cpp, string_input.cpp, home_navigation.cpp, song_loading.cpp,
+// numbers of both views, the node tags) and the controllers (control/: the
+// fingers on the main strings, the home screen's navigation), and shows what
+// the model says happened. Its own behaviour is split by concern over several
+// files: play_scene_layout.cpp (set-up, node tree, teardown), half_pipa_layer.cpp,
+// performance_loop.cpp, passage_practice.cpp, exit_flow.cpp, song_loading.cpp,
 // technique_loading.cpp and song_replies.cpp. Its public surface is what the
 // host, the engine and the learner's buttons call, and `state()`.
 class MainPlayScene : public stage::Scene,
@@ -56,7 +58,7 @@ public:
     void onExit() override;
 
     // The host's choices and settings (song_loading.cpp, technique_loading.cpp,
-    // home_navigation.cpp, passage_practice.cpp)
+    // exit_flow.cpp, passage_practice.cpp)
     void onSongLibSelected(stage::Ref* object);
     // Loads the song the host has chosen.
     void chooseSong(SongChoice song);
@@ -67,9 +69,6 @@ public:
     void setPassageLoop(int passage);
     // A step that is not positive turns the trainer off.
     void setSpeedTrainer(float start, float step, float target);
-    void onBackKey();
-    // Ends the engine's main loop; no control of the layout uses it.
-    void menuCloseCallback(stage::Ref* sender);
 
     // The downloads, the server's replies, the score viewer and the exit dialog
     void onAttachmentSuccess(std::string path) override;
@@ -85,7 +84,7 @@ public:
     void onSegment(int step) override;
     void onExitConfirm() override;
 
-    // The learner's buttons (performance_loop.cpp, home_navigation.cpp)
+    // The learner's buttons (performance_loop.cpp, exit_flow.cpp)
     void startPlay(stage::Ref* sender);
     void pauseAutoPlay(float dt = 0.0f);
     void restartPlay();
@@ -95,17 +94,12 @@ public:
     void exitPractice();
     void exitViewStaff();
     void showAll(stage::Ref* sender);
-    void turnToAd();
-    void turnToShop();
-    void turnToSongList();
-    void turnToVideo();
-    void turnToSetting();
-    void turnToPublish();
-    void turnToContent();
 
     // Steps of the views and the loading that tests exercise one by one; the
     // string input's own steps through its controller.
     StringInput& stringInput() { return stringInput_; }
+    // The home screen's ways out, the home ad and the back key.
+    HomeNavigation& homeNavigation() { return homeNavigation_; }
     void notesAutoPlay(const stage::Array* list);
     void getStaff();
     void finishTouched(bool withClose);
@@ -117,14 +111,11 @@ public:
     // Set-up for the tools, benchmarks and tests that play a song of their own:
     // the song's notes become these records; the song is chosen without being
     // loaded; the mode changes and the screen shows it; the performance stands
-    // at a note without playing it; the wall clock (whole seconds) is replaced
-    // and the back key's window starts afresh; the home ad leads to `link`.
+    // at a note without playing it.
     void setSongNotes(const stage::Array* records) { performance_.setNotes(records); }
     void setChosenSong(SongChoice song) { chosenSong = std::move(song); }
     void showMode(SceneMode mode);
     void seekTo(int noteIndex) { performance_.playIndex = noteIndex; }
-    void setWallClock(int64_t (*seconds)());
-    void setAdLink(std::string link) { adLink = std::move(link); }
 
     // What the scene's state is, read-only.
     class State;
@@ -158,11 +149,6 @@ private:
     int noteNamesKey() const;
 
     // Home menu, navigation and the exit flow
-    void refreshAds();
-    void addAdsPicBtn();
-    void refreshSystemTipsHome();
-    void turnToTipsHomeLink(stage::Ref* sender);
-    void clearTipsHome(stage::Ref* sender);
 
     // While a passage loops, its number and the rate beside the exit button of
     // the mode ("第2段 · 速度 60%"); hidden otherwise. Called whenever the
@@ -182,11 +168,6 @@ private:
     StringView mainStrings_{PipaViewSpec::main(), PipaView::Main};
     StringView halfStrings_{PipaViewSpec::half(), PipaView::Extended};
 
-    std::string adLink;
-    std::string adImage;
-    std::string tipsHomeText;
-    std::string tipsHomeLink;
-    int64_t lastBackKeyTime = 0;
     // Whether the demonstration ran when the exit dialog paused it.
     bool playingBeforeDialog = false;
 
@@ -203,14 +184,14 @@ private:
     PFHTTPRequest* favoriteRequest = nullptr;
     StaffViewLayer* staffViewLayer = nullptr;  // child 1800 while a song is shown
 
-    // The wall clock in whole seconds, replaceable so the back key's window can be tested.
-    int64_t (*wallClockSeconds)() = nullptr;
-
     Performance performance_;
     PassagePractice practice_;
     // The learner's fingers on the main strings.
     StringInput stringInput_{*this, mainStrings_, performance_, practice_,
                              [this] { tipNoteToPress(); }};
+    HomeNavigation homeNavigation_{*this, performance_,
+                                   {[this] { pauseAutoPlay(); }, [this] { changeUI(); },
+                                    [this] { finishTouched(true); }}};
 
     // The end of what is played: the looped passage's, or the song's.
     int playEndIndex() const;
@@ -276,10 +257,10 @@ public:
     const stage::Array* halfNoteGlyphs() const { return s_.halfStrings_.glyphs; }
     const stage::Array* activeTouches() const { return s_.stringInput_.activeTouches(); }
     bool wheelButtonHeld() const { return s_.stringInput_.wheelButtonHeld(); }
-    const std::string& adLink() const { return s_.adLink; }
-    const std::string& adImage() const { return s_.adImage; }
-    const std::string& tipsHomeLink() const { return s_.tipsHomeLink; }
-    int64_t lastBackKeyTime() const { return s_.lastBackKeyTime; }
+    const std::string& adLink() const { return s_.homeNavigation_.adLink(); }
+    const std::string& adImage() const { return s_.homeNavigation_.adImage(); }
+    const std::string& tipsHomeLink() const { return s_.homeNavigation_.tipsHomeLink(); }
+    int64_t lastBackKeyTime() const { return s_.homeNavigation_.lastBackKeyTime(); }
 
 private:
     const MainPlayScene& s_;

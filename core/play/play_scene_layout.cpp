@@ -98,7 +98,7 @@ bool MainPlayScene::init() {
     auto* keys = stage::EventListenerKeyboard::create();
     keys->onKeyReleased = [this](stage::KeyCode key) {
         if (key == stage::KeyCode::Back)
-            onBackKey();
+            homeNavigation_.onBackKey();
     };
     events.addEventListenerWithSceneGraphPriority(keys, this);
 
@@ -108,7 +108,7 @@ bool MainPlayScene::init() {
     center.addObserver(
         this, [this](stage::Ref* object) { onSettingEnd(object); }, "onSettingPipaEnd");
 
-    refreshSystemTipsHome();
+    homeNavigation_.refreshSystemTipsHome();
     return true;
 }
 
@@ -141,7 +141,9 @@ MainPlayScene::~MainPlayScene() {
 void MainPlayScene::onEnter() {
     stage::Scene::onEnter();
     currentTuning = clampTuning(PlatformUtils::getInstance()->getCurrentTuning());
-    refreshAds();
+    homeNavigation_.refreshAds(
+        stage::Rect(visibleOrigin.x, visibleOrigin.y, visibleSize.width, visibleSize.height),
+        homeColumn, edgeTB);
 }
 
 void MainPlayScene::onExit() {
@@ -212,18 +214,18 @@ void MainPlayScene::addElement() {
     stage::Menu* home = stage::Menu::create();
     home->setPosition(0, 0);
     if (auto* item = stage::MenuItemSprite::createGrayPressed(
-            "btn_library.png", [this](stage::Ref*) { turnToSongList(); })) {
+            "btn_library.png", [this](stage::Ref*) { homeNavigation_.turnToSongList(); })) {
         item->setPosition(W / 4 - 112, H - 220);
         home->addChild(item);
     }
     if (auto* item = stage::MenuItemSprite::createGrayPressed(
-            "btn_video.png", [this](stage::Ref*) { turnToVideo(); })) {
+            "btn_video.png", [this](stage::Ref*) { homeNavigation_.turnToVideo(); })) {
         item->setPosition(W / 4 - 112, H - 320);
         home->addChild(item);
     }
     stage::Node* setting = nullptr;
     if (auto* item = stage::MenuItemSprite::createGrayPressed(
-            "btn_setting.png", [this](stage::Ref*) { turnToSetting(); })) {
+            "btn_setting.png", [this](stage::Ref*) { homeNavigation_.turnToSetting(); })) {
         item->setAnchorPoint(stage::Vec2(0, 0));
         item->setPosition(W / 2 - 360, -60);
         home->addChild(item);
@@ -231,7 +233,7 @@ void MainPlayScene::addElement() {
     }
     if (!review) {
         if (auto* item = stage::MenuItemSprite::createGrayPressed(
-                "btn_shop.png", [this](stage::Ref*) { turnToShop(); })) {
+                "btn_shop.png", [this](stage::Ref*) { homeNavigation_.turnToShop(); })) {
             item->setPosition(W / 4 - 112, H - 130);
             home->addChild(item);
         }
@@ -404,8 +406,8 @@ void MainPlayScene::addTipsBar() {
 
     stage::Menu* menu = stage::Menu::create();
     menu->setPosition(0, 0);
-    stage::MenuItem* text =
-        stage::MenuItem::create([this](stage::Ref* sender) { turnToTipsHomeLink(sender); });
+    stage::MenuItem* text = stage::MenuItem::create(
+        [this](stage::Ref* sender) { homeNavigation_.turnToTipsHomeLink(sender); });
     text->setAnchorPoint(stage::Vec2(0, 0));
     text->setPosition(m + 16, 0);
     text->setContentSize(stage::Size(W - 64 - 2 * m, E + 48));
@@ -417,9 +419,9 @@ void MainPlayScene::addTipsBar() {
     text->addChild(label, 2506, kTagTipsText);
     text->setTag(kTagTipsText);
     menu->addChild(text);
-    if (auto* close =
-            stage::MenuItemImage::create("icon_tips_clear_home.png", "icon_tips_clear_home.png",
-                                         [this](stage::Ref* sender) { clearTipsHome(sender); })) {
+    if (auto* close = stage::MenuItemImage::create(
+            "icon_tips_clear_home.png", "icon_tips_clear_home.png",
+            [this](stage::Ref* sender) { homeNavigation_.clearTipsHome(sender); })) {
         close->setAnchorPoint(stage::Vec2(1, 1));
         close->setPosition(W - m, 48);
         menu->addChild(close);

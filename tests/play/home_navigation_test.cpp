@@ -13,28 +13,28 @@
 namespace {
 
 using pipa::test::PlaySceneTest;
-using HomeNavigation = PlaySceneTest;
+using HomeNavigationScene = PlaySceneTest;
 
 int64_t fakeNow = 0;
 int64_t fakeClock() {
     return fakeNow;
 }
 
-TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
+TEST_F(HomeNavigationScene, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
     start();
-    scene->setWallClock(fakeClock);
+    scene->homeNavigation().setWallClock(fakeClock);
     struct Case {
         int64_t first, second;
         bool closes;
     };
     for (const Case& c : {Case{100, 102, true}, Case{100, 103, false}}) {
-        scene->setWallClock(fakeClock);  // the back key's window starts afresh
+        scene->homeNavigation().setWallClock(fakeClock);  // the back key's window starts afresh
         fakeNow = c.first;
-        scene->onBackKey();
+        scene->homeNavigation().onBackKey();
         EXPECT_EQ(takeCalls("showToast"),
                   (std::vector<std::string>{"showToast(\"再次点击返回键退出\")"}));
         fakeNow = c.second;
-        scene->onBackKey();
+        scene->homeNavigation().onBackKey();
         std::vector<std::string> calls = host->calls();
         host->clearCalls();
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "appClose()"), c.closes ? 1 : 0)
@@ -45,7 +45,7 @@ TEST_F(HomeNavigation, BackKeyTwiceWithinTwoSecondsClosesTheApp) {
     }
 }
 
-TEST_F(HomeNavigation, TipsBarShowsTheFirstHomeTipUnlessInReview) {
+TEST_F(HomeNavigationScene, TipsBarShowsTheFirstHomeTipUnlessInReview) {
     const std::string tips =
         R"({"home":[{"title":"新曲上线","link":"https://example.invalid/t"}]})";
     for (bool review : {false, true}) {
@@ -65,7 +65,7 @@ TEST_F(HomeNavigation, TipsBarShowsTheFirstHomeTipUnlessInReview) {
     }
 }
 
-TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
+TEST_F(HomeNavigationScene, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
     for (const char* text :
          {"", "not json", "[]", R"({"home":[]})", R"({"home":[3]})", R"({"home":{"a":1}})"}) {
         host->script("getSystemConfigTips", text);
@@ -80,7 +80,7 @@ TEST_F(HomeNavigation, BrokenConfigurationTextsLeaveNoTipAndNoAd) {
     }
 }
 
-TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) {
+TEST_F(HomeNavigationScene, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) {
     host->script("getSystemAds",
                  R"({"home":[{"link":"https://l.invalid/x","img":"https://a.invalid/ad.png"}]})");
     host->script("getIsInReview", std::vector<std::string>{"false", "false", "false", "true"});
@@ -124,10 +124,10 @@ TEST_F(HomeNavigation, TheAdButtonIsReplacedAtEveryEntryAndDoesNothingInReview) 
 // Each page of the host the scene opens: whether the operation stops a running
 // demonstration, the host calls in their order (sounds paused, the event, the
 // page) and whether the screen is switched to the scene's mode afterwards.
-TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
+TEST_F(HomeNavigationScene, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
     struct Case {
         const char* name;
-        void (MainPlayScene::*operation)();
+        void (HomeNavigation::*operation)();
         std::string adLink;
         bool review;
         bool stopsTheDemonstration;
@@ -135,24 +135,24 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
         std::string calls;  // the host calls in their order, joined by " | "
     };
     const Case cases[] = {
-        {"shop", &MainPlayScene::turnToShop, "", false, false, false,
+        {"shop", &HomeNavigation::turnToShop, "", false, false, false,
          R"(pauseSoundAll() | onUmengEvent("HomeStore", "") | transToShop())"},
-        {"song library", &MainPlayScene::turnToSongList, "", false, true, true,
+        {"song library", &HomeNavigation::turnToSongList, "", false, true, true,
          R"(pauseSoundAll() | onUmengEvent("HomeLibrary", "") | transToSongLib())"},
-        {"videos", &MainPlayScene::turnToVideo, "", false, true, false,
+        {"videos", &HomeNavigation::turnToVideo, "", false, true, false,
          R"(pauseSoundAll() | onUmengEvent("HomeVideo", "") | transToSolmira(0))"},
-        {"settings", &MainPlayScene::turnToSetting, "", false, true, false,
+        {"settings", &HomeNavigation::turnToSetting, "", false, true, false,
          R"(pauseSoundAll() | onUmengEvent("HomeSetting", "") | transToSetting())"},
-        {"publishing", &MainPlayScene::turnToPublish, "", false, true, false,
+        {"publishing", &HomeNavigation::turnToPublish, "", false, true, false,
          R"(pauseSoundAll() | onUmengEvent("HomePublish", "") | transToKestoPublish())"},
-        {"works", &MainPlayScene::turnToContent, "", false, true, false,
+        {"works", &HomeNavigation::turnToContent, "", false, true, false,
          R"(pauseSoundAll() | onUmengEvent("HomeOpus", "") | transToSolmira(2))"},
-        {"ad", &MainPlayScene::turnToAd, "https://l.invalid/x", false, true, false,
+        {"ad", &HomeNavigation::turnToAd, "https://l.invalid/x", false, true, false,
          R"(getIsInReview() | pauseSoundAll() | onUmengEvent("HomeAD", "") | )"
          R"(transToShortLink("https://l.invalid/x"))"},
-        {"ad without a link", &MainPlayScene::turnToAd, "", false, true, false,
+        {"ad without a link", &HomeNavigation::turnToAd, "", false, true, false,
          R"(getIsInReview() | pauseSoundAll() | onUmengEvent("HomeAD", ""))"},
-        {"ad in review", &MainPlayScene::turnToAd, "https://l.invalid/x", true, false, false,
+        {"ad in review", &HomeNavigation::turnToAd, "https://l.invalid/x", true, false, false,
          "getIsInReview()"},
     };
     auto joined = [](const std::vector<std::string>& calls) {
@@ -171,13 +171,13 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
         listen();
         frame();
         ASSERT_TRUE(scene->state().performance().isAutoPlaying);
-        scene->setAdLink(c.adLink);
+        scene->homeNavigation().setAdLink(c.adLink);
         host->script("getIsInReview", c.review ? "true" : "false");
         // Listening hides the home menu: shown, it tells whether the screen was switched.
         homeMenu->setVisible(true);
         host->clearCalls();
 
-        std::invoke(c.operation, scene);
+        std::invoke(c.operation, scene->homeNavigation());
         EXPECT_EQ(joined(host->calls()), c.calls);
         EXPECT_EQ(scene->state().performance().isAutoPlaying, !c.stopsTheDemonstration);
         EXPECT_EQ(scene->isScheduled("onTimer"), !c.stopsTheDemonstration);
@@ -187,10 +187,10 @@ TEST_F(HomeNavigation, EachOperationOpensItsPageWithItsEventAndItsPauseRule) {
 
 // The scene's own way to end the engine's main loop: at the next frame, so that
 // the handler asking for it is not freed while it runs.
-TEST_F(HomeNavigation, MenuCloseCallbackEndsTheMainLoopAtTheNextFrame) {
+TEST_F(HomeNavigationScene, MenuCloseCallbackEndsTheMainLoopAtTheNextFrame) {
     start();
     stage::Director* director = stage::Director::getInstance();
-    scene->menuCloseCallback(nullptr);
+    scene->homeNavigation().menuCloseCallback(nullptr);
     EXPECT_EQ(director->getRunningScene(), scene);
     EXPECT_EQ(currentPlayScene, scene);
     frame();
@@ -249,8 +249,8 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         addNote(62, 4.0f, 0.5f);
         scene->showMode(SceneMode::Practice);
         scene->startPractice();
-        scene->onBackKey();
-        scene->onBackKey();  // an older dialog gives way to the new one
+        scene->homeNavigation().onBackKey();
+        scene->homeNavigation().onBackKey();  // an older dialog gives way to the new one
         ASSERT_NE(dialog(), nullptr);
         EXPECT_EQ(dialogs(), 1);
         EXPECT_EQ(dialog()->getDelegate(), scene);
@@ -263,7 +263,7 @@ TEST_F(ExitFlow, TheBackKeyOpensOneDialogTitledByTheModeAndConfirmingStepsDownOn
         EXPECT_EQ(scene->state().performance().playIndex, 0);
 
         host->clearCalls();
-        scene->onBackKey();
+        scene->homeNavigation().onBackKey();
         ASSERT_NE(dialog(), nullptr);
         EXPECT_TRUE(hasTitle("是否退出歌曲欣赏？"));
         tap(kDialogExit);
