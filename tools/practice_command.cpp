@@ -17,7 +17,7 @@
 namespace {
 
 const char* const kHelp =
-    "usage: pipa practice FILE [--verbose]\n"
+    "usage: pipa practice FILE [--as-performed] [--verbose]\n"
     "\n"
     "Loads the MusicXML score FILE as `pipa timeline` does, starts practice before\n"
     "any frame runs and plays it as a perfect learner would: for each tip it\n"
@@ -50,6 +50,8 @@ const char* const kHelp =
     "  --mistakes F    the learner first touches a wrong position before a share F\n"
     "                  (0 to 1) of the tips, printed as {\"wrong\": INDEX, \"note\": N};\n"
     "                  the choice is seeded (--seed N, default 1), so runs repeat\n"
+    "  --as-performed  read the score as it is performed, as `pipa timeline\n"
+    "                  --as-performed` does\n"
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
@@ -71,7 +73,8 @@ stage::Vec2 centreOf(stage::Node* node) {
 
 int runPractice(const std::vector<std::string>& args) {
     pipa::tools::ToolCommandLine line(
-        "pipa practice", {"--loop", "--passes", "--trainer", "--mistakes", "--seed", "--segment"});
+        "pipa practice", {"--loop", "--passes", "--trainer", "--mistakes", "--seed", "--segment"},
+        {"--verbose", "--as-performed"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     const std::string& file = line.operand(0);
@@ -95,6 +98,7 @@ int runPractice(const std::vector<std::string>& args) {
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
     pipa::tools::UserScore score;
+    score.setPerformed(line.has("--as-performed"));
     if (!score.readToPlay("pipa practice", file))
         return score.failureStatus();
     pipa::tools::SongSession session;

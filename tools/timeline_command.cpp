@@ -16,7 +16,7 @@
 namespace {
 
 const char* const kHelp =
-    "usage: pipa timeline FILE [--fps N] [--verbose]\n"
+    "usage: pipa timeline FILE [--fps N] [--as-performed] [--verbose]\n"
     "\n"
     "Reads the MusicXML score FILE, hands it to the play scene as a loaded song\n"
     "(listening mode), runs frames of 1/N s until the demonstration ends and prints\n"
@@ -51,6 +51,10 @@ const char* const kHelp =
     "  --passes N   with --loop: the passes to play, 1 to 10000 (default 1); the\n"
     "               last line is then {\"strikes\": N, \"passes\": N, \"endFrame\": F}\n"
     "  --segment T  the song's passages as measure ranges, as \"1-8,9-16\"\n"
+    "  --as-performed\n"
+    "               read the score as it is performed (see `pipa notes --help`):\n"
+    "               repeats played out, each performed note its own strike, a\n"
+    "               song too long to perform a bad file\n"
     "  --verbose    also print the engine's log lines on stderr\n"
     "  -h, --help   print this help\n"
     "\n"
@@ -61,7 +65,8 @@ const char* const kHelp =
 
 int runTimeline(const std::vector<std::string>& args) {
     pipa::tools::ToolCommandLine line("pipa timeline",
-                                      {"--fps", "--rate", "--loop", "--passes", "--segment"});
+                                      {"--fps", "--rate", "--loop", "--passes", "--segment"},
+                                      {"--verbose", "--as-performed"});
     if (int status = line.parse(args, kHelp, {"FILE"}); status >= 0)
         return status;
     int fps = 60, loop = -1, passes = 1;
@@ -78,6 +83,7 @@ int runTimeline(const std::vector<std::string>& args) {
     stage::setPlatformLogMuted(!line.has("--verbose"));
 
     pipa::tools::UserScore score;
+    score.setPerformed(line.has("--as-performed"));
     if (!score.readToPlay("pipa timeline", file))
         return score.failureStatus();
     pipa::tools::SongSession session;

@@ -15,6 +15,7 @@
 #include "core/net/pf_http_request.h"
 #include "core/play/model/song_choice.h"
 #include "core/play/main_play_scene.h"
+#include "core/score/music_xml_parser.h"
 #include "core/staff/staff_view_layer.h"
 #include "stage/menu_item.h"
 #include "tests/play/song_road_fixture.h"
@@ -111,6 +112,37 @@ TEST_F(SongRoadFaultsTest, UnreadableScoresAreRemovedAndFetchedAgainNextTime) {
         scene->onExitConfirm();
         ASSERT_EQ(std::remove(dir.file("zither_12.xml").c_str()), 0);
     }
+}
+
+// A score that the host's chosen performed reading refuses as too long takes
+// the road of a score that cannot be read: the toast, back home, the end notice.
+TEST_F(SongRoadFaultsTest, ASongTooLongToPerformEndsTheSongViewAsAnUnreadableScore) {
+    auto chooseReading = [this](bool performed) {
+        jclass helper = env->FindClass("com/vantorel/jni/NativeHelper");
+        ASSERT_NE(helper, nullptr);
+        jmethodID method = env->GetStaticMethodID(helper, "setPerformedReading", "(Z)V");
+        ASSERT_NE(method, nullptr);
+        env->CallStaticVoidMethod(helper, method, performed ? JNI_TRUE : JNI_FALSE);
+        ASSERT_FALSE(env->ExceptionCheck());
+        env->DeleteLocalRef(helper);
+    };
+    start();
+    dir.write("zither_12.xml",
+              "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/>"
+              "</part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1"
+              "</divisions></attributes><note><pitch><step>D</step><octave>4</octave></pitch>"
+              "<duration>1</duration></note><barline location=\"right\"><repeat "
+              "direction=\"backward\" times=\"200000\"/></barline></measure></part>"
+              "</score-partwise>");
+    chooseReading(true);
+    host->clearCalls();
+    choose(Song());
+    const bool home =
+        pumpUntil([&] { return scene->state().performance().mode == SceneMode::Home; });
+    chooseReading(false);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(MusicXMLParser::getInstance()->getLastOutcome(), ScoreReadOutcome::TooLong);
+    expectEndedAfterFailure(0);
 }
 
 // Nothing listens where the content server should be: the download fails like

@@ -179,6 +179,26 @@ TEST(Demo, AUsersOwnScorePlaysToItsEndThroughTheSameRoad) {
     EXPECT_TRUE(contains(run.out, "/song/pu 0,")) << "a song without pages asks for none";
 }
 
+// The host's choice of the performed reading comes before the learner chooses a song.
+TEST(Demo, AsPerformedTheHostChoosesThePerformedReadingBeforeAnySong) {
+    TempDir dir;
+    const std::string out = dir.path() + "/out/";
+    ToolRun run = runPipa(dir, {"demo", "--out", out, "--song-file", kSong, "--as-performed"});
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_TRUE(contains(run.out, "stages reached: 22 of 22")) << run.out;
+    std::vector<std::string> calls;
+    for (const rapidjson::Document& line : parseLines(readFile(out + "trace.jsonl")))
+        calls.push_back(traceCallText(line));
+    const auto chosen = std::find(calls.begin(), calls.end(), "host->core setPerformedReading [true]");
+    ASSERT_NE(chosen, calls.end());
+    const auto song = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+        return call.rfind("host->core onSongLibSelected ", 0) == 0;
+    });
+    ASSERT_NE(song, calls.end());
+    EXPECT_LT(chosen, song);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), *chosen), 1);
+}
+
 TEST(Demo, BadOptionsAndFailingEventsEndTheRunWithOneLine) {
     struct Case {
         std::vector<std::string> args;

@@ -271,4 +271,62 @@ TEST(SongTools, AnInterruptedToolLeavesNoScratchFolderBehind) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a scratch folder stayed in " << tmp;
 }
 
+// Measure 1 holds D4, measure 2 E4 and a repeat back to the start; measure 3 F#4.
+const char kRepeatedScore[] =
+    "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/></part-list>"
+    "<part id=\"P1\"><measure number=\"1\"><attributes><divisions>1</divisions></attributes>"
+    "<note><pitch><step>D</step><octave>4</octave></pitch><duration>1</duration></note>"
+    "</measure><measure number=\"2\">"
+    "<note><pitch><step>E</step><octave>4</octave></pitch><duration>1</duration></note>"
+    "<barline location=\"right\"><repeat direction=\"backward\"/></barline></measure>"
+    "<measure number=\"3\">"
+    "<note><pitch><step>F</step><alter>1</alter><octave>4</octave></pitch><duration>1</duration>"
+    "</note></measure></part></score-partwise>";
+
+TEST(SongTools, TimelineAndPracticeAsPerformedPlayTheRepeatOut) {
+    TempDir dir;
+    dir.write("song.xml", kRepeatedScore);
+    struct Case {
+        std::vector<std::string> args;
+        const char* summary;  // the key of the last line that counts the records
+        std::vector<int> keys;
+    } cases[] = {
+        {{"timeline", dir.file("song.xml")}, "strikes", {62, 64, 66}},
+        {{"timeline", "--as-performed", dir.file("song.xml")}, "strikes", {62, 64, 62, 64, 66}},
+        {{"practice", dir.file("song.xml")}, "tips", {62, 64, 66}},
+        {{"practice", dir.file("song.xml"), "--as-performed"}, "tips", {62, 64, 62, 64, 66}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        ToolRun run = runPipa(dir, c.args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::vector<rapidjson::Document> docs = parseLines(run.out);
+        ASSERT_EQ(docs.size(), c.keys.size() + 1) << run.out;
+        EXPECT_EQ(docs.back()[c.summary].GetInt(), static_cast<int>(c.keys.size()));
+        for (size_t i = 0; i < c.keys.size(); ++i) {
+            EXPECT_EQ(docs[i]["note"].GetInt(), static_cast<int>(i));
+            EXPECT_EQ(docs[i]["key"].GetInt(), c.keys[i]);
+        }
+    }
+}
+
+TEST(SongTools, ASongTooLongToPerformIsABadFileForTimelineAndPractice) {
+    TempDir dir;
+    dir.write("song.xml",
+              "<?xml version=\"1.0\"?><score-partwise><part-list><score-part id=\"P1\"/>"
+              "</part-list><part id=\"P1\"><measure number=\"1\"><attributes><divisions>1"
+              "</divisions></attributes><note><pitch><step>D</step><octave>4</octave></pitch>"
+              "<duration>1</duration></note><barline location=\"right\"><repeat "
+              "direction=\"backward\" times=\"200000\"/></barline></measure></part>"
+              "</score-partwise>");
+    for (const char* tool : {"timeline", "practice"}) {
+        SCOPED_TRACE(tool);
+        ToolRun run = runPipa(dir, {tool, "--as-performed", dir.file("song.xml")});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(lines(run.err).size(), 1u) << run.err;
+        EXPECT_NE(run.err.find("as performed"), std::string::npos) << run.err;
+    }
+}
+
 }  // namespace

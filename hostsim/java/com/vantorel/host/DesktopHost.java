@@ -309,6 +309,8 @@ public final class DesktopHost {
         Engine.nativeSetWallClockFollowsFrames(options.accelerated);
         Engine.nativeInit(options.frameWidth, options.frameHeight, options.writablePath,
                 options.resourceRoot);
+        // The reading applies from the next song read, so it is chosen before any is.
+        if (options.asPerformed) core.performedReading(true);
         long started = System.nanoTime();
         for (long f = 0; f < frames; ++f) {
             frame = f + 1;

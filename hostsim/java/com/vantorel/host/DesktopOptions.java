@@ -51,6 +51,7 @@ final class DesktopOptions {
     String program = "DesktopHost";
     boolean tour = false;
     boolean window = false;
+    boolean asPerformed = false;  // songs read as performed (NativeHelper.setPerformedReading)
     String libraryPath = null;
     SongLibrary.Song tourSong = null;
     SongLibrary.Song librarySong = null;
@@ -106,6 +107,8 @@ final class DesktopOptions {
             "  --rate R                the host sets the playing rate (0.25 to 1.5) once a song plays",
             "  --loop P                ... and plays its passage P on a loop (-1: the whole song)",
             "  --trainer S:STEP:T      ... and the speed trainer of practice",
+            "  --as-performed          the host chooses the performed reading before any song is",
+            "                          chosen: repeats played out, jumps and every tempo mark followed",
             "Each option is given once; the scripted events (--tap, --swipe, --back, --background,",
             "--song, --setting-end, --callback, --snapshot) as often as they happen.");
 
@@ -127,6 +130,7 @@ final class DesktopOptions {
                 case "--quiet": o.quiet = true; continue;
                 case "--tour": o.tour = true; continue;
                 case "--window": o.window = true; continue;
+                case "--as-performed": o.asPerformed = true; continue;
                 case "--help": case "-h": throw new HelpRequested();
                 default: break;
             }

@@ -70,6 +70,11 @@ final class ToCore {
                 0, 0, 0, 0, s.name, "", "", "", "", "");
     }
 
+    void performedReading(boolean performed) {
+        record("setPerformedReading", performed);
+        NativeHelper.setPerformedReading(performed);
+    }
+
     void playbackRate(float rate) {
         record("setPlaybackRate", rate);
         NativeHelper.setPlaybackRate(rate);

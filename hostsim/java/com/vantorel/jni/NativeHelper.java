@@ -34,6 +34,12 @@ public final class NativeHelper {
     /** The speed trainer of practice: from start, step after each clean pass, up to target. */
     public static native void setSpeedTrainer(float start, float step, float target);
 
+    /**
+     * How songs are read from the next one on: as performed (repeats played out, endings, jumps and
+     * every tempo mark followed, transposing parts at sounding pitch) or, false, as written.
+     */
+    public static native void setPerformedReading(boolean performed);
+
     public static native void onSongLibSelected(long songId, String digitalAudio, long puId,
             long boutiqueCourseId, float unusedF, int favorite, int u1, int u2, int u3, int u4,
             String name, String subName, String videoLink, String segment, String unusedS,
