@@ -2,6 +2,7 @@
 // frame's rules cost beside the whole frames of play_bench.cpp.
 #include <benchmark/benchmark.h>
 
+#include "bench/dense_score.h"
 #include "core/play/model/passage_practice.h"
 #include "core/play/model/performance.h"
 #include "core/score/song_book.h"
@@ -10,20 +11,12 @@
 
 namespace {
 
-// Four voices, a new chord every 1/15 s, four chords to a measure.
+// The dense score, four chords to a measure.
 stage::Array* denseNotes(int chords) {
     stage::Array* notes = stage::Array::create();
-    const int voices[4] = {45, 52, 59, 66};
-    for (int c = 0; c < chords; ++c) {
-        for (int v = 0; v < 4; ++v) {
-            SongBook* note =
-                SongBook::initWithID(c * 4 + v, 0, voices[v] + (c * 5 + v * 3) % 20, 1, 120, 0, 0);
-            note->startTime = static_cast<float>(c) / 15.0f;
-            note->endTime = note->startTime + 0.25f;
-            note->measure = c / 4 + 1;
-            notes->addObject(note);
-        }
-    }
+    fillDenseScore(notes, chords);
+    for (int i = 0; i < static_cast<int>(notes->count()); ++i)
+        notes->at<SongBook>(static_cast<size_t>(i))->measure = i / 16 + 1;
     return notes;
 }
 
