@@ -118,15 +118,23 @@ void StringInput::checkStringSel() {
     }
 }
 
-void StringInput::pressString(int index) {
+bool StringInput::takeOverString(int index, int& s, int& p) {
     if (index < 0 || index >= kView.pressIndexCount())
-        return;
-    const int s = kView.stringOf(index);
-    const int p = kView.codeOf(index);
+        return false;
+    s = kView.stringOf(index);
+    p = kView.codeOf(index);
+    // A finger below the one already pressed on the string changes nothing.
     if (p < strings_.pressed[s])
-        return;
+        return false;
     if (strings_.pressed[s] >= 0)
         hidePressTip(s);
+    return true;
+}
+
+void StringInput::pressString(int index) {
+    int s = 0, p = 0;
+    if (!takeOverString(index, s, p))
+        return;
     if (strings_.shaking[s] >= 0) {
         stopStringShake(s);
         PipaAudioEngine::getInstance()->fadeOutPipaNote(s);
@@ -140,14 +148,9 @@ void StringInput::pressString(int index) {
 }
 
 void StringInput::cancelPressString(int index) {
-    if (index < 0 || index >= kView.pressIndexCount())
+    int s = 0, p = 0;
+    if (!takeOverString(index, s, p))
         return;
-    const int s = kView.stringOf(index);
-    const int p = kView.codeOf(index);
-    if (p < strings_.pressed[s])
-        return;
-    if (strings_.pressed[s] >= 0)
-        hidePressTip(s);
     if (strings_.shaking[s] >= 0)
         stopStringShake(s);
     const bool practising = performance_.mode == SceneMode::Practice;

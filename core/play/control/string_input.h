@@ -51,6 +51,10 @@ private:
     void checkLunzhiSel();
     void showPressTip(int string, int code);
     void hidePressTip(int string);
+    // The string `s` and code `p` of a touch at `index` that takes the string
+    // over from its pressed position (whose tip then goes); false when it
+    // does not.
+    bool takeOverString(int index, int& s, int& p);
     void startStringShake(int string, int code);
 
     stage::Node& scene_;
